@@ -1,0 +1,11 @@
+# Packages of the installed suite: `cpack --config build/release/CPackConfig.cmake`.
+set(CPACK_PACKAGE_NAME "quillset-tools")
+set(CPACK_PACKAGE_VENDOR "Quillset")
+set(CPACK_PACKAGE_CONTACT "quillset-bugs@quillset.org")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Command-line utilities of the Quillset typesetting toolchain")
+set(CPACK_GENERATOR "TGZ;DEB")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION "tex")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+include(CPack)

@@ -1,0 +1,54 @@
+#include "output.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Name that begins the write-error message; programs set it first thing in main.
+const char* output_check_name = "quillset";
+
+// Reports a lost write on `stream` and folds it into `status`.
+int check_stream(FILE* stream, bool close_it, int status)
+{
+    errno = 0;
+    const bool flush_failed = std::fflush(stream) != 0;
+    int saved = errno;
+    bool failed = flush_failed || std::ferror(stream) != 0;
+    if (close_it) {
+        errno = 0;
+        if (std::fclose(stream) != 0 && !failed) {
+            failed = true;
+            saved = errno;
+        }
+    }
+    if (!failed)
+        return status;
+    // An error met by an earlier automatic flush leaves no errno behind.
+    std::fprintf(stderr, "%s: write error: %s\n", output_check_name,
+        std::strerror(saved != 0 ? saved : EIO));
+    return status != 0 ? status : 1;
+}
+
+} // namespace
+
+void set_output_check_name(const char* name)
+{
+    output_check_name = name;
+}
+
+int close_stdout(int status)
+{
+    return check_stream(stdout, false, status);
+}
+
+int close_stream(FILE* stream, int status)
+{
+    return check_stream(stream, true, status);
+}
+
+void exit_program(int status)
+{
+    std::exit(close_stdout(status));
+}

@@ -1,0 +1,19 @@
+// The write-error check that every program makes before it exits: a full disk or a
+// closed pipe must not pass as success.
+#pragma once
+
+#include <cstdio>
+
+// Records the name used in the write-error message ("<name>: write error: <text>").
+void set_output_check_name(const char* name);
+
+// Flushes standard output; when anything written to it was lost, writes the message to
+// standard error and returns 1 unless `status` is already non-zero. Otherwise returns
+// `status`.
+int close_stdout(int status);
+
+// Flushes and checks `stream`, then closes it; returns the status as close_stdout does.
+int close_stream(FILE* stream, int status);
+
+// close_stdout, then exit with the resulting status.
+[[noreturn]] void exit_program(int status);

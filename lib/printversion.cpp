@@ -1,0 +1,46 @@
+#include "printversion.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "output.h"
+#include "trovel.h"
+
+void printversionandexit(
+    const char* banner, const char* holder, const char* author, const char* extra)
+{
+    const char* prog_name_end = std::strchr(banner, ',');
+    const char* prog_version = std::strrchr(banner, ' ');
+    assert(prog_name_end && prog_version);
+
+    const auto name_length = static_cast<std::size_t>(prog_name_end - banner);
+    auto* prog_name = static_cast<char*>(xmalloc(name_length + 1));
+    std::memcpy(prog_name, banner, name_length);
+    prog_name[name_length] = '\0';
+
+    const char* prog_name_start = std::strrchr(prog_name, ' ');
+    assert(prog_name_start);
+    ++prog_name_start;
+
+    std::printf("%s %s%s\n", prog_name_start, prog_version + 1, version_suffix);
+    std::printf("%s\n", trovel_version_string);
+    if (holder != nullptr) {
+        std::printf("Copyright 2021 %s.\n", holder);
+        if (author == nullptr)
+            author = holder;
+    }
+    std::printf("This program comes with NO WARRANTY, to the extent permitted by law.\n"
+                "You may share and change %s under the terms of the Quillset\n"
+                "licence, which comes with every copy of the suite. For more\n"
+                "about these matters, see the file named COPYING that comes\n"
+                "with the %s sources.\n",
+        prog_name_start, prog_name_start);
+    std::printf("Primary author of %s: %s.\n", prog_name_start, author);
+    if (extra != nullptr)
+        std::fputs(extra, stdout);
+
+    std::free(prog_name);
+    exit_program(0);
+}

@@ -1,0 +1,221 @@
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifndef SUITE_BIN_DIR
+#error "SUITE_BIN_DIR must name the build's program directory"
+#endif
+
+namespace {
+
+void set_nonblocking(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+double now_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// In the child: wire the descriptors and exec; never returns.
+[[noreturn]] void exec_child(const std::string& path, const std::vector<std::string>& args,
+    const RunOptions& options, int in_fd, int out_fd, int err_fd)
+{
+    if (options.stdin_path)
+        in_fd = open(options.stdin_path->c_str(), O_RDONLY);
+    if (options.stdout_path)
+        out_fd = open(options.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0)
+        _exit(127);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (options.cwd && chdir(options.cwd->c_str()) != 0)
+        _exit(127);
+    // Sanitizer reports become SIGABRT, which the parent tells from a normal exit.
+    setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0", 0);
+    setenv("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1", 0);
+    std::vector<char*> argv;
+    std::string argv0 = options.argv0.value_or(path);
+    argv.push_back(argv0.data());
+    std::vector<std::string> copies(args);
+    for (auto& arg : copies)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+}
+
+} // namespace
+
+std::string program_path(std::string_view name)
+{
+    return std::string(SUITE_BIN_DIR) + "/" + std::string(name);
+}
+
+RunResult run_program(
+    const std::string& path, const std::vector<std::string>& args, const RunOptions& options)
+{
+    int in_pipe[2];
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0
+        || pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return {};
+    }
+    if (pid == 0)
+        exec_child(path, args, options, in_pipe[0], out_pipe[1], err_pipe[1]);
+
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    set_nonblocking(in_pipe[1]);
+    set_nonblocking(out_pipe[0]);
+    set_nonblocking(err_pipe[0]);
+
+    // A program that exits without reading its input must not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    RunResult result;
+    std::size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (options.input.empty() || options.stdin_path) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    int out_fd = out_pipe[0];
+    int err_fd = err_pipe[0];
+    const double deadline = now_seconds() + options.timeout_seconds;
+    bool timed_out = false;
+    char buffer[65536];
+
+    while (out_fd >= 0 || err_fd >= 0) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        auto add = [&](int fd, short events) {
+            if (fd >= 0)
+                fds[count++] = pollfd{ fd, events, 0 };
+        };
+        add(in_fd, POLLOUT);
+        add(out_fd, POLLIN);
+        add(err_fd, POLLIN);
+        if (now_seconds() > deadline) {
+            timed_out = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, count, 1000) < 0 && errno != EINTR)
+            break;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            const int fd = fds[i].fd;
+            if (fd == in_fd) {
+                const ssize_t n
+                    = write(fd, options.input.data() + written, options.input.size() - written);
+                if (n > 0)
+                    written += static_cast<std::size_t>(n);
+                if ((n < 0 && errno != EAGAIN) || written == options.input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+            } else {
+                std::string& sink = fd == out_fd ? result.out : result.err;
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    sink.append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || errno != EAGAIN) {
+                    close(fd);
+                    (fd == out_fd ? out_fd : err_fd) = -1;
+                }
+            }
+        }
+    }
+    for (int fd : { in_fd, out_fd, err_fd })
+        if (fd >= 0)
+            close(fd);
+
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) { }
+    if (timed_out) {
+        ADD_FAILURE() << path << " ran longer than " << options.timeout_seconds << " s";
+    } else if (WIFSIGNALED(wait_status)) {
+        ADD_FAILURE() << path << " died by signal " << WTERMSIG(wait_status) << "\nstderr:\n"
+                      << result.err;
+    } else if (WIFEXITED(wait_status)) {
+        result.status = WEXITSTATUS(wait_status);
+    }
+    return result;
+}
+
+RunResult run_suite(
+    std::string_view name, const std::vector<std::string>& args, std::string_view input)
+{
+    RunOptions options;
+    options.input = std::string(input);
+    return run_program(program_path(name), args, options);
+}
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/suite-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Tests may leave files without permissions behind; give them back first.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+            std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const
+{
+    return (path_ / name).string();
+}
+
+std::string TempDir::write(std::string_view name, std::string_view bytes) const
+{
+    const std::string path = file(name);
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!stream)
+        ADD_FAILURE() << "can't write " << path;
+    return path;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}

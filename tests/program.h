@@ -1,0 +1,67 @@
+// Test support shared by every program's black-box tests: run a built program as a
+// process and capture what it wrote, and a temporary directory per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RunOptions {
+    std::string input; // bytes written to standard input
+    std::optional<std::string> argv0; // argv[0]; default: the program's path
+    std::optional<std::string> cwd; // working directory; default: the test's
+    std::optional<std::string> stdin_path; // read standard input from this file instead
+    std::optional<std::string> stdout_path; // write standard output to this file (/dev/full)
+    int timeout_seconds = 120; // a program still running then fails the test
+};
+
+struct RunResult {
+    std::string out; // standard output, bytes
+    std::string err; // standard error, bytes
+    int status = -1; // exit status; -1 when the program did not exit normally
+};
+
+// Path of a built program of the suite (found in the build's bin/ directory).
+std::string program_path(std::string_view name);
+
+// Runs the program at `path` with `args`. Death by a signal (a sanitizer report included)
+// or a timeout is recorded as a test failure, with the status left at -1.
+RunResult run_program(
+    const std::string& path, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Shorthand: run_program(program_path(name), args, {.input = input}).
+RunResult run_suite(
+    std::string_view name, const std::vector<std::string>& args, std::string_view input = {});
+
+// A directory made for one test and removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Path of `name` inside the directory, as a string.
+    std::string file(std::string_view name) const;
+    // Writes `bytes` to `name` inside the directory and returns its path.
+    std::string write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Whole contents of a file as bytes (empty when it can't be read).
+std::string read_file(const std::string& path);
+
+// Names a parameterised test after its row: the row type's `name` member.
+struct RowName {
+    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
+    {
+        return row.param.name;
+    }
+};
