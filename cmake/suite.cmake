@@ -8,6 +8,7 @@ function(add_suite_program name)
   target_link_libraries(${name} PRIVATE suite_warnings ${P_LIBS})
   target_compile_definitions(${name} PRIVATE ${P_DEFINES})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
   if(P_MAN)
     add_suite_man(${P_MAN})
   endif()
@@ -68,5 +69,14 @@ function(add_suite_fuzz name)
     add_dependencies(fuzz_${name}_replay fuzz_${name})
     add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name}_replay)
     set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 600)
+  endif()
+endfunction()
+
+# add_suite_example(NAME) checks the demo output of examples/NAME against
+# examples/expected/NAME.txt in the tests.
+function(add_suite_example name)
+  if(SUITE_TESTS)
+    add_test(NAME example_${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/examples/check ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${name})
   endif()
 endfunction()
