@@ -45,6 +45,8 @@ double now_seconds()
     dup2(in_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
+    // The parent ignores SIGPIPE; the program gets the default a shell would give it.
+    std::signal(SIGPIPE, SIG_DFL);
     if (options.cwd && chdir(options.cwd->c_str()) != 0)
         _exit(127);
     // Sanitizer reports become SIGABRT, which the parent tells from a normal exit.

@@ -1,0 +1,64 @@
+// Test probe for the shared pieces: runs one routine of lib/ or of the file-search
+// stand-in as a command, so the tests can watch its output and exit status.
+//
+// Usage: lib_probe message TEXT | fatal TEXT | status N TEXT |
+//        version HOLDER AUTHOR EXTRA ("-" for none) | xfopen NAME | xmalloc |
+//        extend NAME SUFFIX | find NAME
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "message.h"
+#include "output.h"
+#include "printversion.h"
+#include "trovel.h"
+
+namespace {
+
+const char* optional(const char* arg)
+{
+    return std::strcmp(arg, "-") == 0 ? nullptr : arg;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    set_output_check_name("lib_probe");
+    trv_set_program_name(argv[0], "lib_probe");
+    if (argc < 2)
+        return 2;
+    const char* command = argv[1];
+    if (std::strcmp(command, "message") == 0 && argc == 3) {
+        std::fputs("before\n", stdout);
+        print_message("%s|", argv[2]);
+        std::fputs("after\n", stdout);
+        exit_program(0);
+    }
+    if (std::strcmp(command, "fatal") == 0 && argc == 3) {
+        std::fputs("written before\n", stdout);
+        print_fatal("%s|", argv[2]);
+    }
+    if (std::strcmp(command, "status") == 0 && argc == 4) {
+        std::fputs(argv[3], stdout);
+        return close_stdout(std::atoi(argv[2]));
+    }
+    if (std::strcmp(command, "version") == 0 && argc == 5)
+        printversionandexit(
+            "This is Probe, Version 2.5", optional(argv[2]), optional(argv[3]), optional(argv[4]));
+    if (std::strcmp(command, "xfopen") == 0 && argc == 3) {
+        std::fclose(xfopen(argv[2], "rb"));
+        std::puts("opened");
+        exit_program(0);
+    }
+    if (std::strcmp(command, "extend") == 0 && argc == 4) {
+        std::puts(extend_filename(argv[2], argv[3]));
+        exit_program(0);
+    }
+    if (std::strcmp(command, "find") == 0 && argc == 3) {
+        const char* found = trv_find_file(argv[2], TRV_XLAT_FORMAT, 1);
+        std::puts(found != nullptr ? found : "(none)");
+        exit_program(0);
+    }
+    return 2;
+}
