@@ -50,12 +50,9 @@ const char* extend_filename(const char* name, const char* suffix)
     const char* last_component = slash != nullptr ? slash + 1 : name;
     if (std::strchr(last_component, '.') != nullptr)
         return name;
-    const std::size_t name_length = std::strlen(name);
-    const std::size_t suffix_length = std::strlen(suffix);
-    auto* extended = static_cast<char*>(xmalloc(name_length + 1 + suffix_length + 1));
-    std::memcpy(extended, name, name_length);
-    extended[name_length] = '.';
-    std::memcpy(extended + name_length + 1, suffix, suffix_length + 1);
+    const std::size_t size = std::strlen(name) + 1 + std::strlen(suffix) + 1;
+    auto* extended = static_cast<char*>(xmalloc(size));
+    std::snprintf(extended, size, "%s.%s", name, suffix);
     return extended;
 }
 
