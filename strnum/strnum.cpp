@@ -68,8 +68,9 @@ std::array<unsigned char, 256> to_internal{};
 // (caret forms included) and the declared length of every pool string. Wider than any
 // pool file could ever make it, so the count can't wrap.
 long char_count = 0;
-// Number of the next pool string.
+// Number of the next pool string; as wide, for the same reason.
 long string_number = 256;
+static_assert(sizeof(long) >= 8, "counts must not wrap on a pool of any size");
 // Whether the check-sum line has been read.
 bool checksum_seen = false;
 
@@ -101,7 +102,8 @@ void parse_command_line()
             = getopt_long_only(saved_argc, saved_argv, "", long_options.data(), &option_index);
         if (result == -1)
             break;
-        if (result == '?')
+        // "?" is an unknown or ambiguous option, already reported by getopt_long_only.
+        if (result != 0)
             print_try_help_and_exit("strnum");
         const auto index = static_cast<std::size_t>(option_index);
         if (std::strcmp(long_options.at(index).name, "help") == 0)
