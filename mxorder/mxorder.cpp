@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,7 @@ static_assert(static_cast<std::size_t>(Fault::NO_CUSTOM_DOLLAR) + 1 == fault_tex
 
 // One mini-index line of the current group.
 struct Item {
+    std::uint64_t key_head; // the key's first 8 bytes, zero-padded, as a big-endian number
     std::array<char, 30> key; // sort key, key_len bytes
     std::array<char, 100> entry; // text written out, entry_len bytes, its line feed last
     unsigned char key_len;
@@ -232,9 +234,23 @@ std::size_t take_key(std::string_view line, std::size_t at, Item& item)
     return key_len;
 }
 
+// The first bytes of a key as a number that orders as the bytes do; a key shorter than that
+// counts as padded with zero bytes, so equal heads leave the order to the whole keys.
+std::uint64_t key_head(const Item& item)
+{
+    std::array<unsigned char, 8> bytes{};
+    std::memcpy(bytes.data(), item.key.data(), std::min<std::size_t>(item.key_len, bytes.size()));
+    std::uint64_t head = 0;
+    for (const unsigned char byte : bytes)
+        head = head << 8 | byte;
+    return head;
+}
+
 // Byte-wise order of two keys, a shorter key first when it begins the longer one.
 int compare_keys(const Item& a, const Item& b)
 {
+    if (a.key_head != b.key_head)
+        return a.key_head < b.key_head ? -1 : 1;
     const int order = std::memcmp(a.key.data(), b.key.data(), std::min(a.key_len, b.key_len));
     return order != 0 ? order : a.key_len - b.key_len;
 }
@@ -288,6 +304,7 @@ void take_index_line(std::string_view line)
         item.entry[entry_len++] = '\n';
     item.entry_len = static_cast<unsigned char>(entry_len);
     item.key_len = static_cast<unsigned char>(key_len);
+    item.key_head = key_head(item);
 
     // Behind the last key that is less or equal, found by halving.
     std::size_t low = 0;

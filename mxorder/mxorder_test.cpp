@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(Groups, Streams,
             "b \\9{a_b} 2\nc \\9{a!} 3\na \\9{ab} 1\n\\donewithpage1\n", "", 0 },
         StreamCase{ "BackslashesLeftOutOfKey", "!1\n+ a \\9{c} 1\n+ b \\9{\\b} 2\n+ c \\9{b\\} 3\n",
             "b \\9{\\b} 2\nc \\9{b\\} 3\na \\9{c} 1\n\\donewithpage1\n", "", 0 },
+        StreamCase{ "KeysDifferingLate",
+            "!1\n+ a \\9{abcdefghij2} 1\n+ b \\9{abcdefghij1} 2\n+ c \\9{abcdefgh} 3\n+ d "
+            "\\9{abcdefgh\\} 4\n",
+            "c \\9{abcdefgh} 3\nd \\9{abcdefgh\\} 4\nb \\9{abcdefghij1} 2\na \\9{abcdefghij2} 1\n"
+            "\\donewithpage1\n",
+            "", 0 },
         StreamCase{ "ControlCodeIsAnyCharacter", "!1\n+ a \\{{b} 1\n+ b \\ {a} 2\n",
             "b \\ {a} 2\na \\{{b} 1\n\\donewithpage1\n", "", 0 },
         StreamCase{ "CustomFormFoldsCase", "!1\n+ x $\\Foo $ 7\n+ y \\9{fon} 8\n+ z $\\FO_ $ 9\n",
