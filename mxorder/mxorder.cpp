@@ -125,6 +125,7 @@ constexpr std::string_view DONE_PREFIX = "\\donewithpage";
     std::exit(text.status);
 }
 
+// Ends the program when standard input can't be read, which must not pass for its end.
 [[noreturn]] void read_failed(int error)
 {
     static_cast<void>(close_stdout(0));
