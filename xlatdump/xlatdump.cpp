@@ -15,6 +15,7 @@
 // found or can't be opened, it ends early or holds a word above 2^31 - 1, it declares more
 // than 99 tables or states, or standard output can't be written.
 #include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -115,7 +116,9 @@ constexpr std::uint32_t LAST_SHOWN_CHAR = 126;
 
 // The dump is large, so lines are formatted here and written in big blocks.
 constexpr std::size_t OUT_SIZE = 1 << 16;
-// Longest single piece put into the buffer at once: a 64-bit number in decimal with sign.
+// Widest number column, and the longest piece put into the buffer at once: a 64-bit
+// number in decimal with its sign, after the blanks of its column.
+constexpr std::size_t MAX_WIDTH = 3;
 constexpr std::size_t MAX_FIELD = 24;
 static_assert(OUT_SIZE > MAX_FIELD);
 
@@ -169,47 +172,76 @@ void put_char(char c)
     out_buf[out_len++] = c;
 }
 
-// Writes `digits` (the last `count` bytes of a scratch array) right-aligned in `width`.
-template <std::size_t N>
-void put_padded(const std::array<char, N>& digits, std::size_t count, std::size_t width)
+// Digits of `value` in hexadecimal and in decimal.
+constexpr std::size_t hex_digit_count(std::uint64_t value)
 {
-    static_assert(N <= MAX_FIELD);
-    out_room(MAX_FIELD);
-    for (std::size_t pad = count; pad < width; ++pad)
-        out_buf[out_len++] = ' ';
-    std::memcpy(out_buf.data() + out_len, digits.data() + (N - count), count);
-    out_len += count;
+    return value == 0 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4;
 }
 
-// As "%*x" does for an unsigned value; a width never exceeds 3 here.
+constexpr std::size_t dec_digit_count(std::uint64_t value)
+{
+    std::size_t count = 1;
+    for (std::uint64_t limit = 10; count < 20 && value >= limit; limit *= 10)
+        ++count;
+    return count;
+}
+
+// Makes room for a number of `count` characters and writes the blanks that right-align
+// it in `width`, as a printf field width does (the dump's widths never pass MAX_WIDTH).
+void put_blanks(std::size_t count, std::size_t width)
+{
+    static_assert(MAX_WIDTH + 21 <= MAX_FIELD);
+    out_room(MAX_FIELD);
+    for (std::size_t pad = count; pad < width && pad < MAX_WIDTH; ++pad)
+        out_buf[out_len++] = ' ';
+}
+
+// As "%*x" does for an unsigned value.
 void put_hex(std::uint64_t value, std::size_t width)
 {
     constexpr std::string_view hex_digits = "0123456789abcdef";
-    std::array<char, 16> digits{};
-    std::size_t count = 0;
+    const std::size_t count = hex_digit_count(value);
+    put_blanks(count, width);
+    out_len += count;
+    std::size_t at = out_len;
     do {
-        digits[digits.size() - 1 - count++] = hex_digits[value & 0xf];
+        out_buf[--at] = hex_digits[value & 0xf];
         value >>= 4;
     } while (value != 0);
-    put_padded(digits, count, width);
 }
+
+// "00" to "99", for writing decimal numbers two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
 
 // As "%*d" does for a signed value.
 void put_dec(std::int64_t value, std::size_t width)
 {
-    std::array<char, 21> digits{};
-    std::size_t count = 0;
     const bool negative = value < 0;
     // Negate in unsigned arithmetic: the most negative value has no positive counterpart.
     std::uint64_t magnitude
         = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        digits[digits.size() - 1 - count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    std::size_t digits = dec_digit_count(magnitude);
+    put_blanks(digits + (negative ? 1 : 0), width);
     if (negative)
-        digits[digits.size() - 1 - count++] = '-';
-    put_padded(digits, count, width);
+        out_buf[out_len++] = '-';
+    out_len += digits;
+    std::size_t at = out_len;
+    // Two digits a step halves the divisions, which dominate the dump's time.
+    for (; digits >= 2; digits -= 2) {
+        const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        out_buf[--at] = digit_pairs[pair + 1];
+        out_buf[--at] = digit_pairs[pair];
+    }
+    if (digits == 1)
+        out_buf[--at] = static_cast<char>('0' + magnitude);
 }
 
 // A 32-bit value as "%*x(%*d": hexadecimal shows the two's complement of a negative one.
