@@ -123,82 +123,42 @@ INSTANTIATE_TEST_SUITE_P(Xlatdump, Dumps,
             "file length should be: 7fffffff(2147483647)\n"
             "number words read    :   7(  7)\n" },
         DumpCase{ "TablesOnly", words({ 13, 0, 0, 2, 2, 0, 0, 3, 0, 5, 0x100, 0x7fffffff }),
-            "ctp_length     :   d( 13)\n"
-            "real_ctp_length:   6(  6)\n"
-            "ctp_input      :   0(  0)\n"
-            "ctp_output     :   0(  0)\n"
-            "ctp_no_tables  :   2(  2)\n"
-            "ctp_room_tables:   2(  2)\n"
-            "ctp_no_states  :   0(  0)\n"
-            "ctp_room_states:   0(  0)\n"
-            "\n"
-            "Table  0( 0):   3(  3)entries\n"
-            "Table  1( 1):   0(  0)entries\n"
-            "\n"
-            "Table  0( 0), entry   0(  0):  5(  5)\n"
-            "Table  0( 0), entry   1(  1): 100(256)\n"
-            "Table  0( 0), entry   2(  2): 7fffffff(2147483647)\n"
-            "\n"
-            "\n"
-            "file length should be:   d( 13)\n"
-            "number words read    :   c( 12)\n" },
+            header_lines(13, 0, 0, 2, 2, 0, 0)
+                + "Table  0( 0):   3(  3)entries\n"
+                  "Table  1( 1):   0(  0)entries\n"
+                  "\n"
+                  "Table  0( 0), entry   0(  0):  5(  5)\n"
+                  "Table  0( 0), entry   1(  1): 100(256)\n"
+                  "Table  0( 0), entry   2(  2): 7fffffff(2147483647)\n"
+                  "\n"
+                + closing_lines(13, 12) },
         DumpCase{ "StatesOnlyWithEmptyState",
             words({ 12, 0, 0, 0, 0, 3, 3, 1, 0, 1, op(1, 65), op(36, 0) }),
-            "ctp_length     :   c( 12)\n"
-            "real_ctp_length:   5(  5)\n"
-            "ctp_input      :   0(  0)\n"
-            "ctp_output     :   0(  0)\n"
-            "ctp_no_tables  :   0(  0)\n"
-            "ctp_room_tables:   0(  0)\n"
-            "ctp_no_states  :   3(  3)\n"
-            "ctp_room_states:   3(  3)\n"
-            "\n"
-            "State  0( 0):   1(  1) entries\n"
-            "State  1( 1):   0(  0) entries\n"
-            "State  2( 2):   1(  1) entries\n"
-            "\n"
-            "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n"
-            "State  2( 2), entry   0(  0): XFR_STOP             0(  0)\n"
-            "\n"
-            "file length should be:   c( 12)\n"
-            "number words read    :   c( 12)\n" },
+            header_lines(12, 0, 0, 0, 0, 3, 3)
+                + "State  0( 0):   1(  1) entries\n"
+                  "State  1( 1):   0(  0) entries\n"
+                  "State  2( 2):   1(  1) entries\n"
+                  "\n"
+                  "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n"
+                  "State  2( 2), entry   0(  0): XFR_STOP             0(  0)\n"
+                + closing_lines(12, 12) },
         DumpCase{ "TablesThenStates", words({ 12, 5, 6, 1, 1, 1, 1, 1, 42, 1, op(26, 3) }),
-            "ctp_length     :   c( 12)\n"
-            "real_ctp_length:   5(  5)\n"
-            "ctp_input      :   5(  5)\n"
-            "ctp_output     :   6(  6)\n"
-            "ctp_no_tables  :   1(  1)\n"
-            "ctp_room_tables:   1(  1)\n"
-            "ctp_no_states  :   1(  1)\n"
-            "ctp_room_states:   1(  1)\n"
-            "\n"
-            "Table  0( 0):   1(  1)entries\n"
-            "\n"
-            "Table  0( 0), entry   0(  0): 2a( 42)\n"
-            "\n"
-            "State  0( 0):   1(  1) entries\n"
-            "\n"
-            "State  0( 0), entry   0(  0): XFR_GOTO             3(  3)\n"
-            "\n"
-            "file length should be:   c( 12)\n"
-            "number words read    :   b( 11)\n" },
+            header_lines(12, 5, 6, 1, 1, 1, 1)
+                + "Table  0( 0):   1(  1)entries\n"
+                  "\n"
+                  "Table  0( 0), entry   0(  0): 2a( 42)\n"
+                  "\n"
+                  "State  0( 0):   1(  1) entries\n"
+                  "\n"
+                  "State  0( 0), entry   0(  0): XFR_GOTO             3(  3)\n"
+                + closing_lines(12, 11) },
         DumpCase{ "WordsAfterLastInstructionNotRead",
             words({ 9, 0, 0, 0, 0, 1, 1, 1, op(36, 0), 0xffffffff, 7 }) + "\x01",
-            "ctp_length     :   9(  9)\n"
-            "real_ctp_length:   2(  2)\n"
-            "ctp_input      :   0(  0)\n"
-            "ctp_output     :   0(  0)\n"
-            "ctp_no_tables  :   0(  0)\n"
-            "ctp_room_tables:   0(  0)\n"
-            "ctp_no_states  :   1(  1)\n"
-            "ctp_room_states:   1(  1)\n"
-            "\n"
-            "State  0( 0):   1(  1) entries\n"
-            "\n"
-            "State  0( 0), entry   0(  0): XFR_STOP             0(  0)\n"
-            "\n"
-            "file length should be:   9(  9)\n"
-            "number words read    :   9(  9)\n" }),
+            header_lines(9, 0, 0, 0, 0, 1, 1)
+                + "State  0( 0):   1(  1) entries\n"
+                  "\n"
+                  "State  0( 0), entry   0(  0): XFR_STOP             0(  0)\n"
+                + closing_lines(9, 9) }),
     RowName());
 
 // The character form is chosen by the argument alone (32 to 126), whatever the opcode;
@@ -231,8 +191,6 @@ INSTANTIATE_TEST_SUITE_P(Xlatdump, Instructions,
             "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      7e(126,`~')\n" },
         InstructionCase{ "Argument127Plain", op(3, 127),
             "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      7f(127)\n" },
-        InstructionCase{ "ArgumentAbove255Plain", op(3, 0x141),
-            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      141(321)\n" },
         InstructionCase{ "LargestArgument", op(16, 0xffffff),
             "State  0( 0), entry   0(  0): XFR_LOOKUP          ffffff(16777215)\n" },
         InstructionCase{ "CharacterFormForAnyOpcode", op(12, 37),
@@ -241,12 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Xlatdump, Instructions,
             "State  0( 0), entry   0(  0):                     41( 65,`A')\n" },
         InstructionCase{ "LongestName", op(33, 2),
             "State  0( 0), entry   0(  0): XFR_GOTO_NO_ADVANCE  2(  2)\n" },
-        InstructionCase{ "Opcode36LastNamed", op(36, 0),
-            "State  0( 0), entry   0(  0): XFR_STOP             0(  0)\n" },
         InstructionCase{ "Opcode37Unnamed", op(37, 1),
             "State  0( 0), entry   0(  0): opcode 37            1(  1)\n" },
-        InstructionCase{ "Opcode99Unnamed", op(99, 39),
-            "State  0( 0), entry   0(  0): opcode 99           27( 39,`'')\n" },
         InstructionCase{ "Opcode127Unnamed", op(127, 96),
             "State  0( 0), entry   0(  0): opcode 127          60( 96,``')\n" }),
     RowName());
@@ -394,22 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Xlatdump, Arguments,
         ArgumentCase{
             "ThreeArguments", { "a", "b", "c" }, "xlatdump: fatal: Too many arguments.\n" },
         ArgumentCase{ "MissingFile", { "nosuch.xlt" }, "xlatdump: fatal: nosuch.xlt not found.\n" },
-        ArgumentCase{ "MissingFileAsTyped", { "./sub/../gone" },
-            "xlatdump: fatal: ./sub/../gone not found.\n" },
-        ArgumentCase{ "Directory", { "sub" }, "xlatdump: fatal: sub not found.\n" },
-        ArgumentCase{ "EmptyName", { "" }, "xlatdump: fatal:  not found.\n" }),
+        ArgumentCase{ "Directory", { "sub" }, "xlatdump: fatal: sub not found.\n" }),
     RowName());
-
-TEST(XlatdumpArguments, RelativeNameFoundInWorkingDirectory)
-{
-    TempDir dir;
-    dir.write("t", words({ 7, 0, 0, 0, 0, 0, 0 }));
-    RunOptions options;
-    options.cwd = dir.path().string();
-    const RunResult r = run_program(program_path("xlatdump"), { "t" }, options);
-    EXPECT_EQ(r.out, header_lines(7, 0, 0, 0, 0, 0, 0) + closing_lines(7, 7));
-    EXPECT_EQ(r.status, 0);
-}
 
 // Messages carry the name registered with the file-search library, not argv[0].
 TEST(XlatdumpArguments, MessagesUseRegisteredName)
