@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <sys/stat.h>
+
+#include "program.h"
+
+namespace {
+
+// Words as the table file stores them: four octets, most significant first.
+std::string words(std::initializer_list<std::uint32_t> values)
+{
+    std::string bytes;
+    for (const std::uint32_t v : values)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>(v >> shift & 0xff));
+    return bytes;
+}
+
+// An instruction word: opcode in the top octet, argument in the low 24 bits.
+constexpr std::uint32_t op(std::uint32_t opcode, std::uint32_t argument)
+{
+    return opcode << 24 | argument;
+}
+
+// The standard formatter as the reference for the dump's number columns.
+[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...)
+{
+    std::va_list args;
+    va_start(args, fmt);
+    std::array<char, 200> line{};
+    const int n = std::vsnprintf(line.data(), line.size(), fmt, args);
+    va_end(args);
+    return std::string(line.data(), static_cast<std::size_t>(n));
+}
+
+// The eight header lines and the empty line, for a header with these fields.
+std::string header_lines(int length, int input, int output, int no_tables, int room_tables,
+    int no_states, int room_states)
+{
+    return format("ctp_length     : %3x(%3d)\n", length, length)
+        + format("real_ctp_length: %3x(%3d)\n", length - 7, length - 7)
+        + format("ctp_input      : %3x(%3d)\n", input, input)
+        + format("ctp_output     : %3x(%3d)\n", output, output)
+        + format("ctp_no_tables  : %3x(%3d)\n", no_tables, no_tables)
+        + format("ctp_room_tables: %3x(%3d)\n", room_tables, room_tables)
+        + format("ctp_no_states  : %3x(%3d)\n", no_states, no_states)
+        + format("ctp_room_states: %3x(%3d)\n\n", room_states, room_states);
+}
+
+std::string closing_lines(int length, int read)
+{
+    return format("\nfile length should be: %3x(%3d)\n", length, length)
+        + format("number words read    : %3x(%3d)\n", read, read);
+}
+
+// Runs xlatdump on a table file holding `bytes`.
+RunResult dump(const std::string& bytes, const RunOptions& options = {})
+{
+    TempDir dir;
+    return run_program(program_path("xlatdump"), { dir.write("table.xlt", bytes) }, options);
+}
+
+struct DumpCase {
+    const char* name;
+    std::string file;
+    std::string out;
+};
+
+class Dumps : public ::testing::TestWithParam<DumpCase> { };
+
+TEST_P(Dumps, PrintWholeDump)
+{
+    const DumpCase& c = GetParam();
+    const RunResult r = dump(c.file);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xlatdump, Dumps,
+    ::testing::Values(DumpCase{ "NoTablesNoStates", words({ 7, 1, 2, 0, 0, 0, 0 }),
+                          "ctp_length     :   7(  7)\n"
+                          "real_ctp_length:   0(  0)\n"
+                          "ctp_input      :   1(  1)\n"
+                          "ctp_output     :   2(  2)\n"
+                          "ctp_no_tables  :   0(  0)\n"
+                          "ctp_room_tables:   0(  0)\n"
+                          "ctp_no_states  :   0(  0)\n"
+                          "ctp_room_states:   0(  0)\n"
+                          "\n"
+                          "\n"
+                          "file length should be:   7(  7)\n"
+                          "number words read    :   7(  7)\n" },
+        DumpCase{ "ZeroLengthGivesNegativeRealLength", words({ 0, 0, 0, 0, 0, 0, 0 }),
+            "ctp_length     :   0(  0)\n"
+            "real_ctp_length: fffffff9( -7)\n"
+            "ctp_input      :   0(  0)\n"
+            "ctp_output     :   0(  0)\n"
+            "ctp_no_tables  :   0(  0)\n"
+            "ctp_room_tables:   0(  0)\n"
+            "ctp_no_states  :   0(  0)\n"
+            "ctp_room_states:   0(  0)\n"
+            "\n"
+            "\n"
+            "file length should be:   0(  0)\n"
+            "number words read    :   7(  7)\n" },
+        DumpCase{ "WideValuesOverflowTheirColumns",
+            words({ 0x7fffffff, 0x12345, 4096, 0, 99, 0, 1000 }),
+            "ctp_length     : 7fffffff(2147483647)\n"
+            "real_ctp_length: 7ffffff8(2147483640)\n"
+            "ctp_input      : 12345(74565)\n"
+            "ctp_output     : 1000(4096)\n"
+            "ctp_no_tables  :   0(  0)\n"
+            "ctp_room_tables:  63( 99)\n"
+            "ctp_no_states  :   0(  0)\n"
+            "ctp_room_states: 3e8(1000)\n"
+            "\n"
+            "\n"
+            "file length should be: 7fffffff(2147483647)\n"
+            "number words read    :   7(  7)\n" },
+        DumpCase{ "TablesOnly", words({ 13, 0, 0, 2, 2, 0, 0, 3, 0, 5, 0x100, 0x7fffffff }),
+            header_lines(13, 0, 0, 2, 2, 0, 0)
+                + "Table  0( 0):   3(  3)entries\n"
+                  "Table  1( 1):   0(  0)entries\n"
+                  "\n"
+                  "Table  0( 0), entry   0(  0):  5(  5)\n"
+                  "Table  0( 0), entry   1(  1): 100(256)\n"
+                  "Table  0( 0), entry   2(  2): 7fffffff(2147483647)\n"
+                  "\n"
+                + closing_lines(13, 12) },
+        DumpCase{ "StatesOnlyWithEmptyState",
+            words({ 12, 0, 0, 0, 0, 3, 3, 1, 0, 1, op(1, 65), op(36, 0) }),
+            header_lines(12, 0, 0, 0, 0, 3, 3)
+                + "State  0( 0):   1(  1) entries\n"
+                  "State  1( 1):   0(  0) entries\n"
+                  "State  2( 2):   1(  1) entries\n"
+                  "\n"
+                  "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n"
+                  "State  2( 2), entry   0(  0): XFR_STOP             0(  0)\n"
+                + closing_lines(12, 12) },
+        DumpCase{ "TablesThenStates", words({ 12, 5, 6, 1, 1, 1, 1, 1, 42, 1, op(26, 3) }),
+            header_lines(12, 5, 6, 1, 1, 1, 1)
+                + "Table  0( 0):   1(  1)entries\n"
+                  "\n"
+                  "Table  0( 0), entry   0(  0): 2a( 42)\n"
+                  "\n"
+                  "State  0( 0):   1(  1) entries\n"
+                  "\n"
+                  "State  0( 0), entry   0(  0): XFR_GOTO             3(  3)\n"
+                + closing_lines(12, 11) },
+        DumpCase{ "WordsAfterLastInstructionNotRead",
+            words({ 9, 0, 0, 0, 0, 1, 1, 1, op(36, 0), 0xffffffff, 7 }) + "\x01",
+            header_lines(9, 0, 0, 0, 0, 1, 1)
+                + "State  0( 0):   1(  1) entries\n"
+                  "\n"
+                  "State  0( 0), entry   0(  0): XFR_STOP             0(  0)\n"
+                + closing_lines(9, 9) }),
+    RowName());
+
+// The character form is chosen by the argument alone (32 to 126), whatever the opcode;
+// opcodes without a name show their number in a name column of the same width.
+struct InstructionCase {
+    const char* name;
+    std::uint32_t word;
+    const char* line;
+};
+
+class Instructions : public ::testing::TestWithParam<InstructionCase> { };
+
+TEST_P(Instructions, PrintOneLine)
+{
+    const InstructionCase& c = GetParam();
+    const RunResult r = dump(words({ 9, 0, 0, 0, 0, 1, 1, 1, c.word }));
+    EXPECT_EQ(r.out,
+        header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   1(  1) entries\n\n" + c.line
+            + closing_lines(9, 9));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xlatdump, Instructions,
+    ::testing::Values(InstructionCase{ "Argument31Plain", op(3, 31),
+                          "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      1f( 31)\n" },
+        InstructionCase{ "Argument32Character", op(3, 32),
+            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      20( 32,` ')\n" },
+        InstructionCase{ "Argument126Character", op(3, 126),
+            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      7e(126,`~')\n" },
+        InstructionCase{ "Argument127Plain", op(3, 127),
+            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      7f(127)\n" },
+        InstructionCase{ "LargestArgument", op(16, 0xffffff),
+            "State  0( 0), entry   0(  0): XFR_LOOKUP          ffffff(16777215)\n" },
+        InstructionCase{ "CharacterFormForAnyOpcode", op(12, 37),
+            "State  0( 0), entry   0(  0): XFR_SUB             25( 37,`%')\n" },
+        InstructionCase{ "Opcode0Blanks", op(0, 65),
+            "State  0( 0), entry   0(  0):                     41( 65,`A')\n" },
+        InstructionCase{ "LongestName", op(33, 2),
+            "State  0( 0), entry   0(  0): XFR_GOTO_NO_ADVANCE  2(  2)\n" },
+        InstructionCase{ "Opcode37Unnamed", op(37, 1),
+            "State  0( 0), entry   0(  0): opcode 37            1(  1)\n" },
+        InstructionCase{ "Opcode127Unnamed", op(127, 96),
+            "State  0( 0), entry   0(  0): opcode 127          60( 96,``')\n" }),
+    RowName());
+
+// Lines written before a failure stay on standard output.
+struct FailureCase {
+    const char* name;
+    std::string file;
+    std::string out;
+    const char* err;
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> { };
+
+TEST_P(Failures, StopWithFatalMessage)
+{
+    const FailureCase& c = GetParam();
+    const RunResult r = dump(c.file);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+}
+
+const char* const early_end = "xlatdump: fatal: Unexpected end of file.\n";
+const char* const high_octet = "xlatdump: fatal: First octet > 127.\n";
+const char* const many_tables = "xlatdump: fatal: Too many tables.\n";
+const char* const many_states = "xlatdump: fatal: Too many states.\n";
+
+INSTANTIATE_TEST_SUITE_P(Xlatdump, Failures,
+    ::testing::Values(FailureCase{ "EmptyFile", "", "", early_end },
+        FailureCase{ "ThreeOctets", std::string("\0\0\0", 3), "", early_end },
+        FailureCase{ "HighFirstOctetAlone", "\x80", "", high_octet },
+        FailureCase{ "HighFirstOctetWholeWord", words({ 0xff000007 }), "", high_octet },
+        FailureCase{ "HeaderCutShort", words({ 7, 1, 2 }) + std::string("\0\0", 2),
+            "ctp_length     :   7(  7)\n"
+            "real_ctp_length:   0(  0)\n"
+            "ctp_input      :   1(  1)\n"
+            "ctp_output     :   2(  2)\n",
+            early_end },
+        FailureCase{ "TableLengthMissing", words({ 8, 0, 0, 2, 2, 0, 0, 1 }),
+            header_lines(8, 0, 0, 2, 2, 0, 0) + "Table  0( 0):   1(  1)entries\n", early_end },
+        FailureCase{ "TableEntryHighOctet", words({ 9, 0, 0, 1, 1, 0, 0, 2, 5, 0x80000000 }),
+            header_lines(9, 0, 0, 1, 1, 0, 0) + "Table  0( 0):   2(  2)entries\n\n"
+                + "Table  0( 0), entry   0(  0):  5(  5)\n",
+            high_octet },
+        FailureCase{ "InstructionCutShort", words({ 9, 0, 0, 0, 0, 1, 1, 2, op(1, 65) }) + "\x01",
+            header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   2(  2) entries\n\n"
+                + "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n",
+            early_end },
+        FailureCase{ "HundredTables", words({ 7, 0, 0, 100, 0, 0, 0 }),
+            header_lines(7, 0, 0, 100, 0, 0, 0), many_tables },
+        FailureCase{ "HundredStates", words({ 7, 0, 0, 0, 0, 100, 0 }),
+            header_lines(7, 0, 0, 0, 0, 100, 0), many_states },
+        FailureCase{ "TablesCheckedBeforeStates", words({ 7, 0, 0, 100, 0, 100, 0 }),
+            header_lines(7, 0, 0, 100, 0, 100, 0), many_tables },
+        FailureCase{ "StatesOverWithTablesAtLimit", words({ 7, 0, 0, 99, 0, 0x7fffffff, 0 }),
+            header_lines(7, 0, 0, 99, 0, 0x7fffffff, 0), many_states }),
+    RowName());
+
+// 99 tables and 99 states are accepted, each with one entry, so every slot of both count
+// arrays below the last is filled and read back.
+TEST(XlatdumpLimits, NinetyNineTablesAndStates)
+{
+    std::string file = words({ 7 + 99 * 4, 0, 0, 99, 99, 99, 99 });
+    std::string out = header_lines(7 + 99 * 4, 0, 0, 99, 99, 99, 99);
+    for (int i = 0; i < 99; ++i) {
+        file += words({ 1 });
+        out += format("Table %2x(%2d): %3x(%3d)entries\n", i, i, 1, 1);
+    }
+    out += "\n";
+    for (int i = 0; i < 99; ++i) {
+        file += words({ static_cast<std::uint32_t>(1000 + i) });
+        out += format("Table %2x(%2d), entry %3x(%3d): %2x(%3d)\n", i, i, 0, 0, 1000 + i, 1000 + i);
+    }
+    out += "\n";
+    for (int s = 0; s < 99; ++s) {
+        file += words({ 1 });
+        out += format("State %2x(%2d): %3x(%3d) entries\n", s, s, 1, 1);
+    }
+    out += "\n";
+    for (int s = 0; s < 99; ++s) {
+        file += words({ op(20, static_cast<std::uint32_t>(s)) });
+        out += s < 32
+            ? format(
+                "State %2x(%2d), entry %3x(%3d): XFR_STATE_CHANGE    %2x(%3d)\n", s, s, 0, 0, s, s)
+            : format("State %2x(%2d), entry %3x(%3d): XFR_STATE_CHANGE    %2x(%3d,`%c')\n", s, s, 0,
+                0, s, s, s);
+    }
+    out += closing_lines(7 + 99 * 4, 7 + 99 * 4);
+    const RunResult r = dump(file);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A dump many times the size of the output buffer, with indices past every column width.
+TEST(XlatdumpLimits, LongStateAgainstStandardFormatter)
+{
+    constexpr int entries = 70000;
+    std::string file = words({ 9 + entries, 0, 0, 0, 0, 1, 1, entries });
+    std::string out = header_lines(9 + entries, 0, 0, 0, 0, 1, 1)
+        + format("State %2x(%2d): %3x(%3d) entries\n\n", 0, 0, entries, entries);
+    for (int j = 0; j < entries; ++j) {
+        const auto argument = static_cast<std::uint32_t>(j * 7919 % 300);
+        file += words({ op(17, argument) });
+        out += argument >= 32 && argument <= 126
+            ? format("State %2x(%2d), entry %3x(%3d): XFR_PUSH_NUM        %2x(%3d,`%c')\n", 0, 0, j,
+                j, argument, argument, argument)
+            : format("State %2x(%2d), entry %3x(%3d): XFR_PUSH_NUM        %2x(%3d)\n", 0, 0, j, j,
+                argument, argument);
+    }
+    out += closing_lines(9 + entries, 8 + entries);
+    const RunResult r = dump(file);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* err;
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> { };
+
+TEST_P(Arguments, RefuseBadCommandLine)
+{
+    const ArgumentCase& c = GetParam();
+    TempDir dir;
+    dir.write("table.xlt", words({ 7, 0, 0, 0, 0, 0, 0 }));
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    RunOptions options;
+    options.cwd = dir.path().string();
+    const RunResult r = run_program(program_path("xlatdump"), c.args, options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xlatdump, Arguments,
+    ::testing::Values(ArgumentCase{ "NoArgument", {}, "xlatdump: fatal: No file given.\n" },
+        ArgumentCase{ "TwoArguments", { "table.xlt", "table.xlt" },
+            "xlatdump: fatal: Too many arguments.\n" },
+        ArgumentCase{
+            "ThreeArguments", { "a", "b", "c" }, "xlatdump: fatal: Too many arguments.\n" },
+        ArgumentCase{ "MissingFile", { "nosuch.xlt" }, "xlatdump: fatal: nosuch.xlt not found.\n" },
+        ArgumentCase{ "Directory", { "sub" }, "xlatdump: fatal: sub not found.\n" }),
+    RowName());
+
+// Messages carry the name registered with the file-search library, not argv[0].
+TEST(XlatdumpArguments, MessagesUseRegisteredName)
+{
+    RunOptions options;
+    options.argv0 = "/opt/bin/xd";
+    const RunResult r = run_program(program_path("xlatdump"), {}, options);
+    EXPECT_EQ(r.err, "xlatdump: fatal: No file given.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(XlatdumpOutput, WriteErrorOnFullDisk)
+{
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    const RunResult r = dump(words({ 7, 0, 0, 0, 0, 0, 0 }), options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "xlatdump: write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// The lost write is reported before the fatal message, with its own cause.
+TEST(XlatdumpOutput, WriteErrorBeforeFatalMessage)
+{
+    RunOptions options;
+    options.stdout_path = "/dev/full";
+    const RunResult r = dump(words({ 7, 0, 0, 100, 0, 0, 0 }), options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+        "xlatdump: write error: No space left on device\nxlatdump: fatal: Too many tables.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
