@@ -327,24 +327,30 @@ int compare_entries(const node* a, const node* b)
         return 1;
     const char* x = a->key;
     const char* y = b->key;
+    // Weights decide first; among equal weights the first differing byte, remembered on
+    // the way, decides next. A key that ends counts with weight 0 against the other.
     std::size_t i = 3;
-    while (x[i] != '\0' && y[i] != '\0') {
-        const int d = ord[byte_at(x, i)] - ord[byte_at(y, i)];
+    std::size_t first_byte_diff = 0;
+    for (;; ++i) {
+        const unsigned char cx = byte_at(x, i);
+        const unsigned char cy = byte_at(y, i);
+        if (cx == cy) {
+            if (cx == '\0')
+                break;
+            continue;
+        }
+        const int d = ord[cx] - ord[cy];
         if (d != 0)
             return d;
-        ++i;
-    }
-    // A key that ends counts with weight 0 against the other's next character.
-    const int d = ord[byte_at(x, i)] - ord[byte_at(y, i)];
-    if (d != 0)
-        return d;
-    for (i = 3;; ++i) {
-        const int b_diff = byte_at(x, i) - byte_at(y, i);
-        if (b_diff != 0)
-            return b_diff;
-        if (x[i] == '\0')
+        if (cx == '\0' || cy == '\0')
             break;
+        if (first_byte_diff == 0)
+            first_byte_diff = i;
     }
+    const std::size_t at = first_byte_diff != 0 ? first_byte_diff : i;
+    const int byte_diff = byte_at(x, at) - byte_at(y, at);
+    if (byte_diff != 0)
+        return byte_diff;
     if (x[0] != y[0])
         return static_cast<signed char>(x[0]) - static_cast<signed char>(y[0]);
     return static_cast<signed char>(x[1]) - static_cast<signed char>(y[1]);
@@ -430,10 +436,14 @@ void merge_sort()
 // Writes the key from its brace on, each underscore escaped.
 void write_key(const char* key)
 {
-    for (const char* c = key + 2; *c != '\0'; ++c) {
-        if (*c == '_')
-            std::putchar('\\');
-        std::putchar(*c);
+    for (const char* c = key + 2;;) {
+        const std::size_t plain = std::strcspn(c, "_");
+        std::fwrite(c, 1, plain, stdout);
+        c += plain;
+        if (*c == '\0')
+            return;
+        std::fputs("\\_", stdout);
+        ++c;
     }
 }
 
@@ -458,8 +468,11 @@ void write_refs(node* entry)
     }
     entry->refs = in_order;
     for (node* r = in_order; r != nullptr; r = r->next) {
-        if (r->title != nullptr)
-            std::printf("\\unskip, {\\sc %s}~", r->title);
+        if (r->title != nullptr) {
+            std::fputs("\\unskip, {\\sc ", stdout);
+            std::fputs(r->title, stdout);
+            std::fputs("}~", stdout);
+        }
         std::fputs(r->text, stdout);
         if (r->next != nullptr)
             std::putchar('\n');
