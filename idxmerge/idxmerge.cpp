@@ -13,7 +13,6 @@
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
 // string store can't grow, 254 when the node store can't grow; 1 when standard output
 // can't be written.
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +109,9 @@ std::array<char, LINE_SIZE> line_buf;
 std::array<char, KEY_SIZE> key_buf;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf;
+// Stdio buffers for the index file being read and for the master index: both are large.
+std::array<char, 65536> index_stream_buf;
+std::array<char, 65536> output_buf;
 
 // Copies `s` into the string store; a string too long for one block is cut to fit.
 const char* save_string(char* s)
@@ -151,7 +153,7 @@ node* new_node()
 // Reads the next line into line_buf; false at the end of the file or on a read error.
 bool read_line(FILE* stream)
 {
-    return std::fgets(line_buf.data(), LINE_SIZE, stream) != nullptr;
+    return fgets_unlocked(line_buf.data(), LINE_SIZE, stream) != nullptr;
 }
 
 // The text in line_buf, up to its terminating zero.
@@ -245,7 +247,7 @@ std::size_t parse_entry_line(const char* name)
 void read_index(FILE* stream, const char* name)
 {
     while (read_line(stream)) {
-        if (!line_text().starts_with(ENTRY_PREFIX)) {
+        if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
                 std::fprintf(stderr, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
                     line_buf.data(), name);
@@ -258,10 +260,9 @@ void read_index(FILE* stream, const char* name)
         ref->title = save_string(title_buf.data());
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
-            const std::string_view text = line_text().substr(at);
-            const std::size_t stop = std::min(text.find_first_of(".\n"), text.size());
-            const bool finished = stop < text.size() && text[stop] == '.';
-            line_buf[at + stop] = '\0';
+            const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
+            const bool finished = line_buf[stop] == '.';
+            line_buf[stop] = '\0';
             ref->text = save_string(&line_buf[at]);
             if (finished)
                 break;
@@ -306,6 +307,7 @@ void read_listing(char* name)
         std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
         return;
     }
+    std::setvbuf(stream, index_stream_buf.data(), _IOFBF, index_stream_buf.size());
     read_index(stream, name);
     std::fclose(stream);
 }
@@ -433,16 +435,28 @@ void merge_sort()
     }
 }
 
+// Output goes through the unlocked stdio calls: the program has one thread, and the
+// master index is written a few bytes at a time.
+void put_text(const char* text)
+{
+    fputs_unlocked(text, stdout);
+}
+
+void put_char(char c)
+{
+    putchar_unlocked(c);
+}
+
 // Writes the key from its brace on, each underscore escaped.
 void write_key(const char* key)
 {
     for (const char* c = key + 2;;) {
         const std::size_t plain = std::strcspn(c, "_");
-        std::fwrite(c, 1, plain, stdout);
+        fwrite_unlocked(c, 1, plain, stdout);
         c += plain;
         if (*c == '\0')
             return;
-        std::fputs("\\_", stdout);
+        put_text("\\_");
         ++c;
     }
 }
@@ -450,10 +464,10 @@ void write_key(const char* key)
 // Writes a "\$" key as math: the text inside its braces, underscores as "x".
 void write_math_key(const char* key)
 {
-    std::fputs("$\\", stdout);
+    put_text("$\\");
     for (const char* c = key + 3; *c != '\0' && *c != '}'; ++c)
-        std::putchar(*c == '_' ? 'x' : *c);
-    std::putchar('$');
+        put_char(*c == '_' ? 'x' : *c);
+    put_char('$');
 }
 
 // Writes an entry's references in reading order, each listing's group led by its title.
@@ -469,25 +483,25 @@ void write_refs(node* entry)
     entry->refs = in_order;
     for (node* r = in_order; r != nullptr; r = r->next) {
         if (r->title != nullptr) {
-            std::fputs("\\unskip, {\\sc ", stdout);
-            std::fputs(r->title, stdout);
-            std::fputs("}~", stdout);
+            put_text("\\unskip, {\\sc ");
+            put_text(r->title);
+            put_text("}~");
         }
-        std::fputs(r->text, stdout);
+        put_text(r->text);
         if (r->next != nullptr)
-            std::putchar('\n');
+            put_char('\n');
     }
-    std::fputs(".\n", stdout);
+    put_text(".\n");
 }
 
 // Writes the master index of the sorted list.
 void write_index()
 {
     constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
-    std::fputs("\\input idxmergemac\n", stdout);
+    put_text("\\input idxmergemac\n");
     for (node* entry = list_head.next; entry != &list_head; entry = entry->next) {
         const char* key = entry->key;
-        std::fputs("\\I", stdout);
+        put_text("\\I");
         bool known = false;
         if (key[0] == ' ') {
             known = key[1] == ' ';
@@ -504,7 +518,7 @@ void write_index()
         write_key(key);
         write_refs(entry);
     }
-    std::fputs("\\fin\n", stdout);
+    put_text("\\fin\n");
 }
 
 } // namespace
@@ -512,6 +526,7 @@ void write_index()
 int main(int argc, char** argv)
 {
     set_output_check_name("idxmerge");
+    std::setvbuf(stdout, output_buf.data(), _IOFBF, output_buf.size());
     for (int i = 1; i < argc; ++i)
         read_listing(argv[i]);
     list_tail->next = &list_head;
