@@ -72,7 +72,7 @@ def main():
         else:
             entries.sort(key=collation_key)
         with open(f"{out}/l{n:02d}.lst", "w") as f:
-            f.write(f"\\input leafweavemac\n\\def\\title{{PART {n}}}\n\\fin\n")
+            f.write(f"\\input leafweavemac\n\\def\\title{{MODULE {n}}}\n\\fin\n")
         with open(f"{out}/l{n:02d}.idx", "w") as f:
             for key, refs in entries:
                 f.write(f"\\I{key}, {refs}.\n")
