@@ -1,0 +1,536 @@
+// idxmerge: merge the indexes of several typeset listings into one master index.
+//
+// Usage: idxmerge LISTING...
+//
+// For each LISTING, in the order given, reads the title from its "\def\title{...}" line,
+// then the entries of its index file, named by replacing the last three characters of
+// LISTING with "idx". Entries with equal keys are merged (their references stay in reading
+// order), the entries are sorted by the index's own collating sequence, and the master
+// index is written to standard output as macro text. Faults in the input are reported on
+// standard error and the faulty part is skipped; a faulty index line abandons the rest of
+// its file.
+//
+// Exit status: 0 once the master index is written, whatever was reported; 255 when the
+// string store can't grow, 254 when the node store can't grow; 1 when standard output
+// can't be written.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "output.h"
+
+namespace {
+
+// One record in two roles: an entry (key, refs, next) or a reference (title, text, next).
+struct node {
+    union {
+        const char* key; // entry: "  {foo}", the style pair, a brace and the balanced text
+        const char* title; // reference: the listing's title, on an entry's first line only
+    };
+    union {
+        node* refs; // entry: its reference list, newest first
+        const char* text; // reference: the reference text of one input line
+    };
+    node* next; // the next entry, or the next (older) reference node
+};
+
+constexpr std::size_t STRING_BLOCK_SIZE = 8192;
+constexpr std::size_t NODE_BLOCK_COUNT = 340;
+constexpr int LINE_SIZE = 100; // one read takes at most 99 characters and a zero
+constexpr std::size_t KEY_SIZE = 128;
+constexpr std::size_t TITLE_SIZE = 128;
+constexpr std::string_view TITLE_PREFIX = "\\def\\title{";
+constexpr std::string_view ENTRY_PREFIX = "\\I";
+
+// The longest key is its style pair, the brace and the rest of a 99-character line after
+// "\I" and the brace; the longest title is what follows the prefix in one read.
+static_assert(KEY_SIZE > 2 + 1 + (LINE_SIZE - 1 - 5));
+static_assert(TITLE_SIZE > LINE_SIZE - 1 - TITLE_PREFIX.size());
+
+// Collating sequence: the right brace first, so a word sorts before its longer texts.
+constexpr std::string_view COLLATE_TAIL
+    = "!\"#$%&'()*+,-./:;<=>?@[\\]^`{|~_abcdefghijklmnopqrstuvwxyz0123456789";
+static_assert(COLLATE_TAIL.size() == 67);
+
+constexpr std::array<char, 100> make_collate()
+{
+    std::array<char, 100> seq{};
+    std::size_t at = 0;
+    seq[at++] = '}';
+    seq[at++] = ' ';
+    for (char c = 1; c < 32; ++c)
+        seq[at++] = c;
+    for (char c : COLLATE_TAIL)
+        seq[at++] = c;
+    return seq;
+}
+
+constexpr std::array<char, 100> collate = make_collate();
+
+// Weight of each byte: its place in `collate` counting from 1, upper case as lower case,
+// the byte 128 above all; everything else 0.
+constexpr std::array<unsigned char, 256> make_ord()
+{
+    std::array<unsigned char, 256> weights{};
+    for (std::size_t i = 0; i < collate.size(); ++i)
+        weights[static_cast<unsigned char>(collate[i])] = static_cast<unsigned char>(i + 1);
+    weights[128] = 101;
+    for (unsigned char c = 'A'; c <= 'Z'; ++c)
+        weights[c] = weights[static_cast<unsigned char>(c - 'A' + 'a')];
+    return weights;
+}
+
+constexpr std::array<unsigned char, 256> ord = make_ord();
+static_assert(ord['}'] == 1 && ord[' '] == 2 && ord[1] == 3 && ord[31] == 33);
+static_assert(ord['!'] == 34 && ord['/'] == 48 && ord[':'] == 49 && ord['@'] == 55);
+static_assert(ord['['] == 56 && ord['`'] == 60 && ord['{'] == 61 && ord['~'] == 63);
+static_assert(ord['_'] == 64 && ord['a'] == 65 && ord['Z'] == 90 && ord['0'] == 91);
+static_assert(ord['9'] == 100 && ord[128] == 101 && ord[0] == 0 && ord[127] == 0);
+
+// First free byte of the current string block, and one past its end.
+char* string_next = nullptr;
+char* string_end = nullptr;
+// Next free node of the current node block, and one past its end.
+node* node_next = nullptr;
+node* node_end = nullptr;
+
+// Sentinels of the circular entry list: list_head sorts below every entry and closes the
+// list; end_sentinel sorts above every entry and closes the runs of the merge sort.
+node list_head{ { "  {" }, { nullptr }, nullptr };
+node end_sentinel{ { "  {\200}" }, { nullptr }, nullptr };
+// The last entry finished so far.
+node* list_tail = &list_head;
+
+// One line of input, or the first 99 characters of a longer line.
+std::array<char, LINE_SIZE> line_buf;
+// The key of the entry being read.
+std::array<char, KEY_SIZE> key_buf;
+// The title of the current listing.
+std::array<char, TITLE_SIZE> title_buf;
+// Stdio buffers for the index file being read and for the master index: both are large.
+std::array<char, 65536> index_stream_buf;
+std::array<char, 65536> output_buf;
+
+// Copies `s` into the string store; a string too long for one block is cut to fit.
+const char* save_string(char* s)
+{
+    std::size_t n = std::strlen(s);
+    if (n > STRING_BLOCK_SIZE - 1) {
+        std::fprintf(stderr, "idxmerge: Huge string `%.20s...' will be truncated!\n", s);
+        s[STRING_BLOCK_SIZE - 1] = '\0';
+        n = STRING_BLOCK_SIZE - 1;
+    }
+    if (string_next == nullptr || static_cast<std::size_t>(string_end - string_next) <= n + 1) {
+        string_next = static_cast<char*>(std::malloc(STRING_BLOCK_SIZE));
+        if (string_next == nullptr) {
+            std::fprintf(stderr, "idxmerge: Not enough room for strings!\n");
+            exit_program(255);
+        }
+        string_end = string_next + STRING_BLOCK_SIZE;
+    }
+    char* stored = string_next;
+    std::memcpy(stored, s, n + 1);
+    string_next += n + 1;
+    return stored;
+}
+
+// Returns a node with every field null, from the node store.
+node* new_node()
+{
+    if (node_next == node_end) {
+        node_next = static_cast<node*>(std::calloc(NODE_BLOCK_COUNT, sizeof(node)));
+        if (node_next == nullptr) {
+            std::fprintf(stderr, "idxmerge: Not enough room for nodes!\n");
+            exit_program(254);
+        }
+        node_end = node_next + NODE_BLOCK_COUNT;
+    }
+    return node_next++;
+}
+
+// Reads the next line into line_buf; false at the end of the file or on a read error.
+bool read_line(FILE* stream)
+{
+    return fgets_unlocked(line_buf.data(), LINE_SIZE, stream) != nullptr;
+}
+
+// The text in line_buf, up to its terminating zero.
+std::string_view line_text()
+{
+    return { line_buf.data(), std::strlen(line_buf.data()) };
+}
+
+// Reads the listing's title into title_buf (empty when there is none); false when the
+// file can't be read.
+bool read_title(FILE* stream, const char* name)
+{
+    while (read_line(stream)) {
+        const std::string_view text = line_text();
+        if (!text.starts_with(TITLE_PREFIX))
+            continue;
+        std::string_view title = text.substr(TITLE_PREFIX.size());
+        title = title.substr(0, title.find('}'));
+        title.copy(title_buf.data(), title.size());
+        title_buf[title.size()] = '\0';
+        return true;
+    }
+    if (std::ferror(stream) != 0) {
+        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
+        return false;
+    }
+    std::fprintf(stderr, "idxmerge: (no title found in file %s)\n", name);
+    title_buf[0] = '\0';
+    return true;
+}
+
+// Reads the next line of an entry that goes on; false (with its message) when the file
+// ends first.
+bool read_continuation(FILE* stream, const char* name)
+{
+    if (read_line(stream))
+        return true;
+    if (std::ferror(stream) != 0)
+        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
+    else
+        std::fprintf(
+            stderr, "idxmerge: File %s ended in middle of entry for %s!\n", name, key_buf.data());
+    return false;
+}
+
+// Parses the index line in line_buf up to its references: fills key_buf and returns the
+// index where the reference text begins, or 0 (after the message) when the line is faulty.
+std::size_t parse_entry_line(const char* name)
+{
+    const std::string_view text = line_text();
+    if (text.size() < 5 || text[4] != '{') {
+        std::fprintf(
+            stderr, "idxmerge: missing brace in file %s: `%.20s...'\n", name, line_buf.data());
+        return 0;
+    }
+    std::size_t k = 0;
+    key_buf[k++] = text[2];
+    key_buf[k++] = text[3];
+    key_buf[k++] = '{';
+    std::size_t at = 5;
+    // Every brace counts, escaped or not.
+    for (int depth = 1; depth > 0;) {
+        if (at == text.size()) {
+            std::fprintf(stderr, "idxmerge: unbalanced entry in file %s: `%.20s...'\n", name,
+                line_buf.data());
+            return 0;
+        }
+        const char c = text[at++];
+        key_buf[k++] = c;
+        if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+    }
+    key_buf[k] = '\0';
+    if (at == text.size() || text[at] != ',') {
+        std::fprintf(
+            stderr, "idxmerge: missing comma in file %s: `%.20s...'\n", name, line_buf.data());
+        return 0;
+    }
+    if (at + 1 == text.size() || text[at + 1] != ' ') {
+        std::fprintf(
+            stderr, "idxmerge: missing space in file %s: `%.20s...'\n", name, line_buf.data());
+        return 0;
+    }
+    return at + 2;
+}
+
+// Reads every entry of an index file onto the entry list; a faulty line abandons the rest
+// of the file, keeping the entries finished before it.
+void read_index(FILE* stream, const char* name)
+{
+    while (read_line(stream)) {
+        if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
+            if (line_buf[0] != '\n')
+                std::fprintf(stderr, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
+                    line_buf.data(), name);
+            continue;
+        }
+        std::size_t at = parse_entry_line(name);
+        if (at == 0)
+            return;
+        node* ref = new_node();
+        ref->title = save_string(title_buf.data());
+        // Each line of the entry gives one reference node, up to the line with the ".".
+        for (;;) {
+            const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
+            const bool finished = line_buf[stop] == '.';
+            line_buf[stop] = '\0';
+            ref->text = save_string(&line_buf[at]);
+            if (finished)
+                break;
+            node* newer = new_node();
+            newer->next = ref;
+            ref = newer;
+            if (!read_continuation(stream, name))
+                return;
+            at = 0;
+        }
+        node* entry = new_node();
+        list_tail->next = entry;
+        list_tail = entry;
+        entry->key = save_string(key_buf.data());
+        entry->refs = ref;
+    }
+    if (std::ferror(stream) != 0)
+        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
+}
+
+// Reads the title of the listing `name`, then its index file, whose name replaces the
+// last three characters of `name` in place.
+void read_listing(char* name)
+{
+    FILE* stream = std::fopen(name, "r");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
+        return;
+    }
+    const bool readable = read_title(stream, name);
+    std::fclose(stream);
+    if (!readable)
+        return;
+    const std::size_t length = std::strlen(name);
+    if (length < 3) {
+        std::fprintf(stderr, "idxmerge: can't form an index file name from %s!\n", name);
+        return;
+    }
+    std::memcpy(name + length - 3, "idx", 3);
+    stream = std::fopen(name, "r");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
+        return;
+    }
+    std::setvbuf(stream, index_stream_buf.data(), _IOFBF, index_stream_buf.size());
+    read_index(stream, name);
+    std::fclose(stream);
+}
+
+unsigned char byte_at(const char* s, std::size_t i)
+{
+    return static_cast<unsigned char>(s[i]);
+}
+
+// Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
+// sentinels are known by themselves, not by their keys, so every entry lies between them.
+int compare_entries(const node* a, const node* b)
+{
+    if (a == b)
+        return 0;
+    if (a == &list_head || b == &end_sentinel)
+        return -1;
+    if (b == &list_head || a == &end_sentinel)
+        return 1;
+    const char* x = a->key;
+    const char* y = b->key;
+    // Weights decide first; among equal weights the first differing byte, remembered on
+    // the way, decides next. A key that ends counts with weight 0 against the other.
+    std::size_t i = 3;
+    std::size_t first_byte_diff = 0;
+    for (;; ++i) {
+        const unsigned char cx = byte_at(x, i);
+        const unsigned char cy = byte_at(y, i);
+        if (cx == cy) {
+            if (cx == '\0')
+                break;
+            continue;
+        }
+        const int d = ord[cx] - ord[cy];
+        if (d != 0)
+            return d;
+        if (cx == '\0' || cy == '\0')
+            break;
+        if (first_byte_diff == 0)
+            first_byte_diff = i;
+    }
+    const std::size_t at = first_byte_diff != 0 ? first_byte_diff : i;
+    const int byte_diff = byte_at(x, at) - byte_at(y, at);
+    if (byte_diff != 0)
+        return byte_diff;
+    if (x[0] != y[0])
+        return static_cast<signed char>(x[0]) - static_cast<signed char>(y[0]);
+    return static_cast<signed char>(x[1]) - static_cast<signed char>(y[1]);
+}
+
+// Puts b's references in front of a's (both newest first), so that in reading order a's
+// come first; b then leaves the list.
+void merge_refs(node* a, node* b)
+{
+    node* oldest = b->refs;
+    while (oldest->next != nullptr)
+        oldest = oldest->next;
+    oldest->next = a->refs;
+    a->refs = b->refs;
+}
+
+// Scans the run that starts at `a`, merging equal neighbours; returns its last node.
+node* scan_run(node* a)
+{
+    node* b = a->next;
+    for (;;) {
+        const int order = compare_entries(a, b);
+        if (order > 0)
+            return a;
+        if (order < 0) {
+            a = b;
+        } else {
+            merge_refs(a, b);
+            a->next = b->next;
+        }
+        b = a->next;
+    }
+}
+
+// Natural merge sort of the entry list in passes: neighbouring runs are merged pairwise,
+// and equal entries merged wherever they meet, the earlier node keeping both.
+void merge_sort()
+{
+    for (;;) {
+        node* p = list_head.next;
+        if (p == &list_head)
+            return;
+        node* t = &list_head;
+        for (;;) {
+            node* a = scan_run(p);
+            node* q = a->next;
+            if (q == &list_head) {
+                if (t == &list_head)
+                    return;
+                break;
+            }
+            a->next = &end_sentinel;
+            node* a2 = scan_run(q);
+            node* r = a2->next;
+            a2->next = &end_sentinel;
+            node* x = p;
+            node* y = q;
+            for (;;) {
+                const int order = compare_entries(x, y);
+                if (order > 0) {
+                    t->next = y;
+                    t = y;
+                    y = y->next;
+                } else if (order < 0) {
+                    t->next = x;
+                    t = x;
+                    x = x->next;
+                } else {
+                    if (x == &end_sentinel)
+                        break;
+                    merge_refs(x, y);
+                    y = y->next;
+                }
+            }
+            t->next = r;
+            if (r == &list_head)
+                break;
+            p = r;
+        }
+    }
+}
+
+// Output goes through the unlocked stdio calls: the program has one thread, and the
+// master index is written a few bytes at a time.
+void put_text(const char* text)
+{
+    fputs_unlocked(text, stdout);
+}
+
+void put_char(char c)
+{
+    putchar_unlocked(c);
+}
+
+// Writes the key from its brace on, each underscore escaped.
+void write_key(const char* key)
+{
+    for (const char* c = key + 2;;) {
+        const std::size_t plain = std::strcspn(c, "_");
+        fwrite_unlocked(c, 1, plain, stdout);
+        c += plain;
+        if (*c == '\0')
+            return;
+        put_text("\\_");
+        ++c;
+    }
+}
+
+// Writes a "\$" key as math: the text inside its braces, underscores as "x".
+void write_math_key(const char* key)
+{
+    put_text("$\\");
+    for (const char* c = key + 3; *c != '\0' && *c != '}'; ++c)
+        put_char(*c == '_' ? 'x' : *c);
+    put_char('$');
+}
+
+// Writes an entry's references in reading order, each listing's group led by its title.
+void write_refs(node* entry)
+{
+    node* in_order = nullptr;
+    for (node* r = entry->refs; r != nullptr;) {
+        node* older = r->next;
+        r->next = in_order;
+        in_order = r;
+        r = older;
+    }
+    entry->refs = in_order;
+    for (node* r = in_order; r != nullptr; r = r->next) {
+        if (r->title != nullptr) {
+            put_text("\\unskip, {\\sc ");
+            put_text(r->title);
+            put_text("}~");
+        }
+        put_text(r->text);
+        if (r->next != nullptr)
+            put_char('\n');
+    }
+    put_text(".\n");
+}
+
+// Writes the master index of the sorted list.
+void write_index()
+{
+    constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
+    put_text("\\input idxmergemac\n");
+    for (node* entry = list_head.next; entry != &list_head; entry = entry->next) {
+        const char* key = entry->key;
+        put_text("\\I");
+        bool known = false;
+        if (key[0] == ' ') {
+            known = key[1] == ' ';
+        } else if (key[0] == '\\' && key[1] == '$') {
+            write_math_key(key);
+            write_refs(entry);
+            continue;
+        } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
+            std::printf("\\%c", key[1]);
+            known = true;
+        }
+        if (!known)
+            std::fprintf(stderr, "idxmerge: `%s' has unknown format!\n", key);
+        write_key(key);
+        write_refs(entry);
+    }
+    put_text("\\fin\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    set_output_check_name("idxmerge");
+    std::setvbuf(stdout, output_buf.data(), _IOFBF, output_buf.size());
+    for (int i = 1; i < argc; ++i)
+        read_listing(argv[i]);
+    list_tail->next = &list_head;
+    merge_sort();
+    write_index();
+    exit_program(0);
+}
