@@ -71,6 +71,10 @@ std::array<char, LINES_PER_CHUNK * HEX_LINE_LENGTH> hex_buf;
 // The input's name, for the messages about its contents.
 const char* pfb_name = nullptr;
 
+// The output's name: the pfafile argument, or a name made from pfb_name that lives until
+// the process ends.
+const char* pfa_name = nullptr;
+
 // Where the extension of `name` begins: the first dot of its last component, the start of
 // a last component that is empty or begins with a dot, or the end when there is none.
 std::size_t find_extension(std::string_view name)
@@ -198,8 +202,8 @@ void write_text(FILE* out, std::size_t count)
     }
 }
 
-// True when `pfa_name` names the file open as `in`, by any path.
-bool is_input_file(FILE* in, const char* pfa_name)
+// True when pfa_name names the file open as `in`, by any path.
+bool is_input_file(FILE* in)
 {
     struct stat input { };
     struct stat output { };
@@ -227,7 +231,6 @@ int main(int argc, char** argv)
         print_fatal("\nEmail bug reports to %s.\n", bug_report_address);
     }
     pfb_name = argv[arg];
-    const char* pfa_name = nullptr;
     if (argc - arg == 1)
         pfa_name = change_extension(pfb_name, ".pfa");
     else if (argc - arg == 2)
@@ -239,7 +242,7 @@ int main(int argc, char** argv)
     if (in == nullptr)
         print_fatal("Can't open %s\n", pfb_name);
     // Opening the output truncates it, so the input must not be it.
-    if (is_input_file(in, pfa_name))
+    if (is_input_file(in))
         print_fatal("%s: output file is the input file.\n", pfa_name);
     FILE* out = trv_fopen_trace(pfa_name, "wb");
     if (out == nullptr)
