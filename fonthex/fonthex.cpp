@@ -168,8 +168,8 @@ void write_text(FILE* out, std::size_t count)
 [[noreturn]] void convert(FILE* in, FILE* out)
 {
     for (;;) {
-        // Input that ends inside a segment stops with its own message, so this test only
-        // guards the loop; a font ends with its end segment.
+        // A whole font ends at its end segment, and one cut short inside a segment stops
+        // with its own message; this test is the loop's guard for anything else.
         if (std::feof(in) != 0) {
             const int status = close_stream(out, 0);
             trv_fclose_trace(in);

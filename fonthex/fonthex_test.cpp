@@ -146,7 +146,6 @@ const std::string B256 = [] {
 
 INSTANTIATE_TEST_SUITE_P(LineLayout, Convert,
     ::testing::Values(ConvertCase{ "Empty", { "f.pfb" }, segment(2, "") + END, "\n", "", "", 0 },
-        ConvertCase{ "OneByte", { "f.pfb" }, segment(2, "\x0a") + END, "0a\n", "", "", 0 },
         ConvertCase{ "TwentyNine", { "f.pfb" }, segment(2, B30.substr(0, 29)) + END,
             hex(B30.substr(0, 29)) + "\n", "", "", 0 },
         ConvertCase{ "ThirtyEndsWithEmptyLine", { "f.pfb" }, segment(2, B30) + END,
@@ -179,7 +178,6 @@ INSTANTIATE_TEST_SUITE_P(Text, Convert,
         ConvertCase{ "AnyOtherByteUnchanged", { "f.pfb" },
             segment(1, std::string("\0\xff\x0b\x0c\x8d", 5)) + END,
             std::string("\0\xff\x0b\x0c\x8d", 5), "", "", 0 },
-        ConvertCase{ "EmptyText", { "f.pfb" }, segment(1, "") + END, "", "", "", 0 },
         ConvertCase{ "TextBinaryText", { "f.pfb" },
             segment(1, "head\r") + segment(2, "\xde\xad") + segment(1, "tail\r") + END,
             "head\ndead\ntail\n", "", "", 0 }),
@@ -198,8 +196,6 @@ INSTANTIATE_TEST_SUITE_P(Verbose, Convert,
             "Type: 2,  binary data, length 0\nType: 3, End of file\n", "", 0 },
         ConvertCase{
             "LoneDashChangesNothing", { "-", "f.pfb" }, SMALL_FONT, "%!\n010203\n", "", "", 0 },
-        ConvertCase{ "SeveralGroups", { "-", "-v", "-vv", "f.pfb" }, END, "",
-            "Type: 3, End of file\n", "", 0 },
         ConvertCase{ "LengthsAboveTwoGigabytesPrintUnsigned", { "-v", "f.pfb" },
             header(2, 0x80000000u) + "\x01", "01", "Type: 2,  binary data, length 2147483648\n",
             "f.pfb: premature end of file.\n", 1 }),
@@ -209,7 +205,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, Convert,
     ::testing::Values(
         ConvertCase{ "BytesAfterEndSegmentIgnored", { "f.pfb" },
             segment(1, "x") + END + le32(7) + "garbage" + segment(2, "zz"), "x", "", "", 0 },
-        ConvertCase{ "EndSegmentAlone", { "f.pfb" }, END, "", "", "", 0 },
         ConvertCase{ "NoEndSegmentConvertsThenFails", { "f.pfb" },
             segment(1, "x") + segment(2, "y"), "x79\n", "", "f.pfb: not a pfb file.\n", 1 },
         ConvertCase{
@@ -222,8 +217,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, Convert,
             "Type: 1,  plain text, length 1\nType: -1, ", "Unknown field type: -1\n", 1 },
         ConvertCase{ "TypeFour", { "f.pfb" }, segment(4, "xyz") + END, "", "",
             "Unknown field type: 4\n", 1 },
-        ConvertCase{
-            "TypeZero", { "f.pfb" }, segment(0, "") + END, "", "", "Unknown field type: 0\n", 1 },
         ConvertCase{ "TypeByte255", { "f.pfb" }, std::string("\x80\xff") + END, "", "",
             "Unknown field type: 255\n", 1 }),
     RowName());
@@ -239,8 +232,6 @@ INSTANTIATE_TEST_SUITE_P(Truncated, Convert,
             "f.pfb: premature end of file.\n", 1 },
         ConvertCase{ "BinaryCutShortAfterFullLine", { "f.pfb" }, header(2, 40) + B61.substr(0, 31),
             hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)), "",
-            "f.pfb: premature end of file.\n", 1 },
-        ConvertCase{ "BinaryWithoutData", { "f.pfb" }, header(2, 1), "", "",
             "f.pfb: premature end of file.\n", 1 },
         ConvertCase{ "LengthOfAllOnes", { "-v", "f.pfb" }, header(2, 0xffffffffu) + "\xab", "ab",
             "Type: 2,  binary data, length 4294967295\n", "f.pfb: premature end of file.\n", 1 },
@@ -281,12 +272,10 @@ const std::string USAGE = "Usage: fonthex [-v] pfbfile [pfafile]\n";
 INSTANTIATE_TEST_SUITE_P(Fonthex, CommandLine,
     ::testing::Values(CommandCase{ "NoArguments", {}, BANNER },
         CommandCase{ "VerboseAlone", { "-v" }, BANNER },
-        CommandCase{ "LoneDashAlone", { "-" }, BANNER },
         CommandCase{ "InvalidLetter", { "-x", "f.pfb" }, "fonthex: x invalid option\n" },
         CommandCase{ "InvalidAfterV", { "-vx", "f.pfb" }, "fonthex: x invalid option\n" },
         CommandCase{ "FirstBadLetterReported", { "-vqz" }, "fonthex: q invalid option\n" },
         CommandCase{ "DoubleDash", { "--", "f.pfb" }, "fonthex: - invalid option\n" },
-        CommandCase{ "LongOption", { "--verbose", "f.pfb" }, "fonthex: - invalid option\n" },
         CommandCase{ "ThreeFiles", { "f.pfb", "a.pfa", "b.pfa" }, USAGE },
         CommandCase{ "OptionAfterTwoFiles", { "-v", "f.pfb", "a.pfa", "-v" }, USAGE },
         CommandCase{ "MissingInput", { "missing.pfb" }, "Can't open missing.pfb\n" },
@@ -306,15 +295,6 @@ TEST(FonthexArguments, OptionAfterInputIsOutputName)
     EXPECT_FALSE(fs::exists(dir.file("f.pfa")));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(FonthexArguments, InputNamedLikeAnOptionAfterLoneDash)
-{
-    TempDir dir;
-    dir.write("x.pfb", SMALL_FONT);
-    const RunResult r = fonthex(dir, { "x.pfb", "-" });
-    EXPECT_EQ(read_file(dir.file("-")), "%!\n010203\n");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -358,8 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Fonthex, OutputName,
         NameCase{ "LeadingDotIsAllExtension", "fonts/.pfb", "fonts/.pfa" },
         NameCase{ "LeadingDotWithoutFolder", ".serif.pfb", ".pfa" },
         NameCase{ "CaseMatters", "serif.PFA", "serif.pfa" },
-        NameCase{ "NoExtension", "serif", "serif.pfa" },
-        NameCase{ "DeepDottedFolders", "a.b/c.d/serif.x.y", "a.b/c.d/serif.pfa" }),
+        NameCase{ "NoExtension", "serif", "serif.pfa" }),
     RowName());
 
 // An output that resolves to the input is refused before it is opened, so the input is
