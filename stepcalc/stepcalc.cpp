@@ -13,11 +13,14 @@
 // and the first value ends the options. Values that are not numbers count as 0.
 //
 // Exit status: 0 on success; 1 on an invalid option, -R without a value, no values (the
-// banner and usage are printed), a value with no result, or a write error.
+// banner and usage are printed), a value with no result, no memory for the results, or a
+// write error.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "bugreport.h"
 #include "message.h"
@@ -172,20 +175,23 @@ int main(int argc, char** argv)
     if (first >= argc)
         usage();
 
-    // Every value is checked before anything is printed, so a failed run leaves no
-    // partial line behind.
-    Result result;
-    for (int at = first; at < argc; ++at) {
-        if (!convert(argv[at], result))
-            print_fatal("%s: %s: no result for this value\n", PROGRAM_NAME, argv[at]);
+    // Every value is converted before anything is printed, so a failed run leaves no
+    // partial line behind; the results are kept for the printing.
+    const auto count = static_cast<std::size_t>(argc - first);
+    const std::unique_ptr<Result[]> results(new (std::nothrow) Result[count]);
+    if (!results)
+        print_fatal("Out of memory\n");
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* text = argv[first + static_cast<int>(i)];
+        if (!convert(text, results[i]))
+            print_fatal("%s: %s: no result for this value\n", PROGRAM_NAME, text);
     }
-    for (int at = first; at < argc; ++at) {
-        convert(argv[at], result);
-        const char separator = at + 1 < argc ? ' ' : '\n';
-        if (result.whole)
-            std::printf("%d%c", result.number, separator);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char separator = i + 1 < count ? ' ' : '\n';
+        if (results[i].whole)
+            std::printf("%d%c", results[i].number, separator);
         else
-            std::printf("%f%c", static_cast<double>(result.step), separator);
+            std::printf("%f%c", static_cast<double>(results[i].step), separator);
     }
     exit_program(0);
 }
