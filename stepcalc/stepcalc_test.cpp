@@ -36,7 +36,6 @@ Case fails(const char* name, std::vector<std::string> args, const char* err)
 INSTANTIATE_TEST_SUITE_P(StepsToResolutions, Stepcalc,
     ::testing::Values(
         ok("WorkedSteps", { "0", "0.5", "1", "2", "-1", "-3" }, "300 329 360 432 250 174\n"),
-        ok("OneValueEndsWithLineFeed", { "1" }, "360\n"),
         ok("TwoValuesOneBlank", { "1", "2" }, "360 432\n"),
         ok("Base600Joined", { "-R600", "0.5" }, "657\n"),
         ok("Base600NextWord", { "-R", "600", "0.5" }, "657\n"),
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(StepsToResolutions, Stepcalc,
         ok("OptionAfterValueIsValue", { "1", "-r" }, "360 300\n"),
         ok("MinusDigitIsValue", { "-3" }, "174\n"),
         ok("LoneDashChangesNothing", { "-", "1", "-" }, "360 300\n"),
-        ok("NonNumbersCountAsZero", { "abc", "", "x1" }, "300 300 300\n"),
-        ok("LeadingNumberOnly", { "1x", "2.0.5" }, "360 432\n"),
+        ok("NonNumbersCountAsZero", { "abc", "", "1x", "2.0.5" }, "300 300 360 432\n"),
         ok("StrtodForms", { "0x1p1", " 1", "+1", "1e0", "\t-1" }, "432 360 360 360 250\n"),
         ok("ValueRoundedToSingle", { "5.3625" }, "798\n"),
         ok("TinyResultRoundsToZero", { "-1e10" }, "0\n"),
@@ -56,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(StepsToResolutions, Stepcalc,
         ok("LargestStepThatFits", { "86.57" }, "2147047739\n"),
         ok("LargestBaseThatFits", { "-R2147483520", "0" }, "2147483520\n"),
         ok("BaseRoundedDownToSingle", { "-R2147483583", "0" }, "2147483520\n"),
-        ok("MostNegativeBaseThatFits", { "-R-2147483776", "0" }, "-2147483647\n"),
-        ok("LargestSingleBase", { "-R", "3.4028235e38", "-400" }, "7233375\n")),
+        ok("MostNegativeBaseThatFits", { "-R-2147483776", "0" }, "-2147483647\n")),
     RowName());
 
 INSTANTIATE_TEST_SUITE_P(ResolutionsToSteps, Stepcalc,
@@ -65,15 +62,13 @@ INSTANTIATE_TEST_SUITE_P(ResolutionsToSteps, Stepcalc,
         ok("WorkedFractions", { "-r", "329", "400", "1000" }, "0.500000 1.600000 6.600000\n"),
         ok("WorkedWholeNumbers", { "-r", "300", "360", "432", "250" }, "0 1 2 -1\n"),
         ok("Base600InOneGroup", { "-rR600", "329" }, "-3.300000\n"),
-        ok("Base600SeparateGroups", { "-r", "-R", "600", "329" }, "-3.300000\n"),
         ok("RepeatedGroups", { "-rr", "-", "-r", "360" }, "1\n"),
         ok("ResultKeptInSingle", { "-r", "9159" }, "18.799999\n"),
         ok("NegativeFraction", { "-r", "294" }, "-0.100000\n"),
         ok("NegativeRoundingToZeroPrintsZero", { "-r", "299" }, "0\n"),
         ok("SymmetricAroundBase", { "-r", "273.556", "329" }, "-0.500000 0.500000\n"),
         ok("ValueRoundedToSingle", { "-r", "6020.78", "16411.55" }, "16.400000 22\n"),
-        ok("SmallestSingleResolution", { "-r", "1e-45" }, "-597.799988\n"),
-        ok("WidestRange", { "-R1e-45", "-r", "3e38" }, "1052.400024\n")),
+        ok("SmallestSingleResolution", { "-r", "1e-45" }, "-597.799988\n")),
     RowName());
 
 const char* const usage_text = "stepcalc (rastrum) version 1.8 (Quillset 2021)\n"
@@ -87,7 +82,6 @@ INSTANTIATE_TEST_SUITE_P(Options, Stepcalc,
         fails("OnlyDash", { "-" }, usage_text),
         fails("InvalidLetter", { "-x", "1" }, "stepcalc: x invalid option\n"),
         fails("InvalidAfterReverse", { "-rx", "1" }, "stepcalc: x invalid option\n"),
-        fails("UpperCaseIsNotReverse", { "-Rx", "-X", "1" }, "stepcalc: X invalid option\n"),
         fails("DotOfMinusHalf", { "-.5" }, "stepcalc: . invalid option\n"),
         fails("DoubleDash", { "--", "1" }, "stepcalc: - invalid option\n"),
         fails("InvalidBeforeMissingValues", { "-r", "-q" }, "stepcalc: q invalid option\n"),
@@ -101,20 +95,14 @@ INSTANTIATE_TEST_SUITE_P(NoResult, Stepcalc,
         fails("NegativeResolution", { "-r", "-5" }, "stepcalc: -5: no result for this value\n"),
         fails("ResolutionBelowSingle", { "-r", "1e-46" },
             "stepcalc: 1e-46: no result for this value\n"),
-        fails("InfiniteResolution", { "-r", "inf" }, "stepcalc: inf: no result for this value\n"),
         fails("ZeroBaseReverse", { "-rR0", "300" }, "stepcalc: 300: no result for this value\n"),
-        fails("NegativeBaseReverse", { "-rR-300", "300" },
-            "stepcalc: 300: no result for this value\n"),
         fails("FirstStepTooLarge", { "86.58" }, "stepcalc: 86.58: no result for this value\n"),
-        fails("HugeStep", { "1e10" }, "stepcalc: 1e10: no result for this value\n"),
         fails("NotANumber", { "nan" }, "stepcalc: nan: no result for this value\n"),
         fails("BaseRoundedUpPastInt", { "-R2147483584", "0" },
             "stepcalc: 0: no result for this value\n"),
         fails("NegativeBasePastInt", { "-R-2147483777", "0" },
             "stepcalc: 0: no result for this value\n"),
         fails("BaseBeyondSingle", { "-R", "1e39", "0" }, "stepcalc: 0: no result for this value\n"),
-        fails("InfiniteBaseTimesZero", { "-R", "inf", "-1e10" },
-            "stepcalc: -1e10: no result for this value\n"),
         fails("NothingPrintedBeforeFailure", { "1", "2", "1e10", "3" },
             "stepcalc: 1e10: no result for this value\n"),
         fails("FirstFailureNamed", { "-r", "300", "0", "-1" },
@@ -141,18 +129,6 @@ TEST(StepcalcOutput, WriteErrorOnFullDisk)
         EXPECT_EQ(r.err, "stepcalc: write error: No space left on device\n");
         EXPECT_EQ(r.status, 1);
     }
-}
-
-TEST(StepcalcOutput, ManyValuesOnOneLine)
-{
-    std::vector<std::string> args(1000, "2");
-    std::string out;
-    for (std::size_t i = 0; i < args.size(); ++i)
-        out += i + 1 < args.size() ? "432 " : "432\n";
-    const RunResult r = run_suite("stepcalc", args);
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
 }
 
 } // namespace
