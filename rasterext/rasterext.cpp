@@ -1,0 +1,406 @@
+// rasterext: print the bounding box of the ink (every pixel that is not white) in a raw PBM
+// (P4) or raw PPM (P6) image as two bounding-box comment lines, in points (72 to the inch).
+//
+// Usage: rasterext [-l] [-r resolution] [-V] [-h] [filename]
+//
+// The image is read from the file named last, or from standard input, one row at a time;
+// only one row is ever held in memory. -l gives the loose box (one point larger on each
+// side), -r the image's resolution in dots per inch (default 72: one pixel, one point).
+//
+// Exit status: 0 after every run that reaches the image, also when it reports that the
+// image can't be read or is incomplete (build scripts rely on it); 1 for an unknown
+// option, an invalid resolution, or output that could not be written.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "output.h"
+
+namespace {
+
+constexpr const char* PROGRAM_NAME = "rasterext";
+constexpr const char* VERSION_TEXT = "$Revision: 1.18 $ $Date: 2009-10-13 15:03:49 $";
+constexpr const char* STDIN_NAME = "- STDIN -";
+constexpr const char* USAGE_FORMAT = " usage: %s [-l] [-r resolution] [-V] [filename]\n";
+constexpr int DEFAULT_RESOLUTION = 72;
+constexpr std::uint64_t POINTS_PER_INCH = 72;
+constexpr double LOOSE_MARGIN = 0.000001;
+
+// Header lines keep at most LINE_SIZE - 1 bytes; the rest of a longer line is skipped.
+constexpr std::size_t LINE_SIZE = 1024;
+
+// Entry k selects pixel 8j + k of a P4 row's byte j: the leftmost pixel is the top bit.
+constexpr std::array<unsigned, 8> bit_mask{ 128, 64, 32, 16, 8, 4, 2, 1 };
+
+// Rows are compared with a run of white pixels in blocks of this size; a whole number of
+// P6 pixels of either sample size, so every block starts at a pixel boundary.
+constexpr std::size_t WHITE_BLOCK_SIZE = 4092;
+static_assert(WHITE_BLOCK_SIZE % 6 == 0 && WHITE_BLOCK_SIZE % 3 == 0);
+
+// Above this maxval a sample takes two bytes, most significant first.
+constexpr std::uint32_t ONE_BYTE_MAXVAL = 255;
+constexpr std::uint32_t TWO_BYTE_MAXVAL = 65535;
+
+// The header line being examined.
+std::array<char, LINE_SIZE> line_buf;
+// What a run of white pixels looks like in the image's row bytes.
+std::array<unsigned char, WHITE_BLOCK_SIZE> white_block;
+// Scratch space for reading past the image to the end of the input.
+std::array<unsigned char, 65536> discard_buf;
+
+struct Image {
+    bool bitmap = false; // P4; otherwise P6
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t maxval = 0; // P6 only
+};
+
+// Pixel indices: columns from 0 at the left, rows from 0 at the top.
+struct Box {
+    std::uint32_t xmin = 0;
+    std::uint32_t xmax = 0;
+    std::uint32_t ymin = 0;
+    std::uint32_t ymax = 0;
+};
+
+[[gnu::format(printf, 1, 2)]] void report(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+// Reads one header line into line_buf (its line feed kept when it fits). Returns the
+// bytes kept, or none at the end of input.
+std::optional<std::string_view> read_line(FILE* in)
+{
+    std::size_t length = 0;
+    int c = std::getc(in);
+    if (c == EOF)
+        return std::nullopt;
+    for (; c != EOF; c = std::getc(in)) {
+        if (length < LINE_SIZE - 1)
+            line_buf[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return std::string_view(line_buf.data(), length);
+}
+
+// Takes an unsigned decimal number (blanks and one "+" before it allowed) off the front of
+// `text`; none when there is no digit or the number does not fit in 32 bits.
+std::optional<std::uint32_t> take_number(std::string_view& text)
+{
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        value = value * 10 + static_cast<unsigned>(text[digits] - '0');
+        if (value > UINT32_MAX)
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    text.remove_prefix(digits);
+    return static_cast<std::uint32_t>(value);
+}
+
+// Reads the header up to the first raster byte; false when the input is no P4 or P6 image.
+bool read_header(FILE* in, Image& image)
+{
+    std::optional<std::string_view> line;
+    do {
+        line = read_line(in);
+        if (!line)
+            return false;
+    } while (*line != "P4\n" && *line != "P6\n");
+    image.bitmap = (*line)[1] == '4';
+
+    // Comments may only come between the magic line and the size line.
+    do {
+        line = read_line(in);
+        if (!line)
+            return false;
+    } while (line->starts_with('#'));
+    const std::optional<std::uint32_t> width = take_number(*line);
+    const std::optional<std::uint32_t> height = take_number(*line);
+    if (!width || !height)
+        return false;
+    image.width = *width;
+    image.height = *height;
+
+    if (!image.bitmap) {
+        line = read_line(in);
+        std::optional<std::uint32_t> maxval;
+        if (line)
+            maxval = take_number(*line);
+        image.maxval = maxval.value_or(0);
+    }
+    return true;
+}
+
+// Bytes per pixel of a P6 image; P4 rows are scanned byte by byte.
+std::uint64_t pixel_bytes(const Image& image)
+{
+    if (image.bitmap)
+        return 1;
+    return image.maxval > ONE_BYTE_MAXVAL ? 6 : 3;
+}
+
+std::uint64_t row_bytes(const Image& image)
+{
+    if (image.bitmap)
+        return (std::uint64_t{ image.width } + 7) / 8;
+    return pixel_bytes(image) * image.width;
+}
+
+// Fills white_block with the bytes of white pixels: zero bits for P4, samples equal to
+// maxval for P6.
+void make_white_block(const Image& image)
+{
+    if (image.bitmap) {
+        white_block.fill(0);
+    } else if (image.maxval <= ONE_BYTE_MAXVAL) {
+        white_block.fill(static_cast<unsigned char>(image.maxval));
+    } else {
+        for (std::size_t i = 0; i < white_block.size(); i += 2) {
+            white_block[i] = static_cast<unsigned char>(image.maxval >> 8);
+            white_block[i + 1] = static_cast<unsigned char>(image.maxval);
+        }
+    }
+}
+
+// Index of the first byte of `row` that is not white, or row.size() when there is none.
+std::size_t first_ink_byte(std::span<const unsigned char> row)
+{
+    for (std::size_t start = 0; start < row.size(); start += WHITE_BLOCK_SIZE) {
+        const std::size_t length = std::min(WHITE_BLOCK_SIZE, row.size() - start);
+        if (std::memcmp(row.data() + start, white_block.data(), length) == 0)
+            continue;
+        for (std::size_t i = 0; i < length; ++i)
+            if (row[start + i] != white_block[i])
+                return start + i;
+    }
+    return row.size();
+}
+
+// Index of the last byte of `row` that is not white, or row.size() when there is none.
+// The blocks lie on the same grid as in first_ink_byte, so they start at pixel boundaries.
+std::size_t last_ink_byte(std::span<const unsigned char> row)
+{
+    if (row.empty())
+        return 0;
+    std::size_t start = (row.size() - 1) / WHITE_BLOCK_SIZE * WHITE_BLOCK_SIZE;
+    for (;;) {
+        const std::size_t length
+            = row.size() - start < WHITE_BLOCK_SIZE ? row.size() - start : WHITE_BLOCK_SIZE;
+        if (std::memcmp(row.data() + start, white_block.data(), length) != 0) {
+            for (std::size_t i = length; i-- > 0;)
+                if (row[start + i] != white_block[i])
+                    return start + i;
+        }
+        if (start == 0)
+            return row.size();
+        start -= WHITE_BLOCK_SIZE;
+    }
+}
+
+// Pixel of the first (or, with `last`, the last) set bit of a P4 row's byte `index`.
+std::uint32_t bit_pixel(std::span<const unsigned char> row, std::size_t index, bool last)
+{
+    std::size_t k = last ? bit_mask.size() - 1 : 0;
+    while ((row[index] & bit_mask[k]) == 0)
+        k = last ? k - 1 : k + 1;
+    return static_cast<std::uint32_t>(8 * index + k);
+}
+
+// Widens `box` by the ink of row `y`.
+void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image, Box& box)
+{
+    std::uint32_t left = 0;
+    std::uint32_t right = image.width - 1;
+    if (image.bitmap) {
+        // The fill bits past the last pixel of a row are not pixels.
+        const unsigned used = image.width % 8;
+        if (used != 0)
+            row.back() &= static_cast<unsigned char>(0xFFu << (8 - used));
+        const std::size_t first = first_ink_byte(row);
+        if (first == row.size())
+            return;
+        left = bit_pixel(row, first, false);
+        right = bit_pixel(row, last_ink_byte(row), true);
+    } else if (image.maxval <= TWO_BYTE_MAXVAL) {
+        // No sample can equal a larger maxval, so then every pixel is ink.
+        const std::size_t first = first_ink_byte(row);
+        if (first == row.size())
+            return;
+        const std::uint64_t unit = pixel_bytes(image);
+        left = static_cast<std::uint32_t>(first / unit);
+        right = static_cast<std::uint32_t>(last_ink_byte(row) / unit);
+    }
+    box.xmin = std::min(box.xmin, left);
+    box.xmax = std::max(box.xmax, right);
+    box.ymin = std::min(box.ymin, y);
+    box.ymax = std::max(box.ymax, y);
+}
+
+// Reads the raster row by row into `box`; false when the row buffer can't be had.
+bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
+{
+    box.xmin = image.width == 0 ? 0 : image.width - 1;
+    box.ymin = image.height == 0 ? 0 : image.height - 1;
+    const std::uint64_t size = row_bytes(image);
+    // Rows of no bytes hold no ink and need no reading.
+    if (size == 0 || image.height == 0)
+        return true;
+    void* memory = size <= SIZE_MAX ? std::malloc(static_cast<std::size_t>(size)) : nullptr;
+    if (memory == nullptr) {
+        report("%s: ERROR -- not enough memory to read in one row of the picture\n", PROGRAM_NAME);
+        return false;
+    }
+    const std::span<unsigned char> row(static_cast<unsigned char*>(memory), size);
+    make_white_block(image);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        if (std::fread(row.data(), row.size(), 1, in) != 1) {
+            report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n", PROGRAM_NAME,
+                display_name);
+            break;
+        }
+        scan_row(row, y, image, box);
+    }
+    std::free(memory);
+    return true;
+}
+
+// Converts the box from pixels to points and prints the two bounding-box lines.
+void print_box(const Image& image, const Box& box, std::uint32_t resolution, bool tight)
+{
+    const std::uint64_t last_row = image.height == 0 ? 0 : image.height - 1;
+    const std::array<std::uint64_t, 4> edges{ box.xmin, last_row - box.ymax,
+        std::uint64_t{ box.xmax } + 1, std::uint64_t{ image.height } - box.ymin };
+    std::array<std::uint64_t, 4> whole{};
+    std::array<double, 4> fine{};
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const std::uint64_t scaled = edges[i] * POINTS_PER_INCH;
+        const std::uint64_t below = scaled / resolution;
+        const bool upper = i >= 2;
+        fine[i] = static_cast<double>(edges[i]) * static_cast<double>(POINTS_PER_INCH)
+            / static_cast<double>(resolution);
+        if (tight) {
+            whole[i] = upper && scaled % resolution != 0 ? below + 1 : below;
+        } else if (upper) {
+            whole[i] = below + 1;
+            fine[i] += LOOSE_MARGIN;
+        } else {
+            whole[i] = below == 0 ? 0 : below - 1;
+            if (fine[i] - LOOSE_MARGIN >= 0)
+                fine[i] -= LOOSE_MARGIN;
+        }
+    }
+    std::printf("%%%%BoundingBox: %llu %llu %llu %llu\n", static_cast<unsigned long long>(whole[0]),
+        static_cast<unsigned long long>(whole[1]), static_cast<unsigned long long>(whole[2]),
+        static_cast<unsigned long long>(whole[3]));
+    std::printf("%%%%HiResBoundingBox: %f %f %f %f\n", fine[0], fine[1], fine[2], fine[3]);
+}
+
+// Reads the image from the file `input_name`, or standard input when it is null, and
+// prints its box, or the message that says why there is none.
+void find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
+{
+    const char* display_name = input_name != nullptr ? input_name : STDIN_NAME;
+    FILE* in = input_name != nullptr ? std::fopen(input_name, "r") : stdin;
+    if (in == nullptr) {
+        report("%s: ERROR -- could not open file %s\n", PROGRAM_NAME, input_name);
+        return;
+    }
+    Image image;
+    Box box;
+    if (!read_header(in, image)) {
+        report("%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME, display_name);
+    } else if (scan_rows(in, image, display_name, box)) {
+        // The writer of a pipe gets to finish before the result appears.
+        while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) > 0) { }
+        print_box(image, box, resolution, tight);
+    }
+    std::fclose(in);
+}
+
+[[noreturn]] void print_help()
+{
+    std::printf("%s: Version %s\n", PROGRAM_NAME, VERSION_TEXT);
+    std::printf(USAGE_FORMAT, PROGRAM_NAME);
+    std::printf(" -l: loose bounding box (rasterext is expanded by 1 point)\n"
+                " -r: resolution of picture in dpi\n"
+                " -V: version information\n"
+                " -h: this help\n"
+                " rasterext reads a rawppm or rawpbm file and prints out the\n"
+                " bounding box of the image. If no filename is specified\n"
+                " input is read from standard input.\n");
+    exit_program(0);
+}
+
+// The resolution that `text` gives, or none when it is not an int above 0.
+std::optional<std::uint32_t> parse_resolution(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    if (value <= 0 || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    set_output_check_name(PROGRAM_NAME);
+    const char* input_name = nullptr;
+    const char* resolution_text = nullptr;
+    bool tight = true;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-r") {
+            if (i + 1 < argc)
+                resolution_text = argv[++i];
+            else
+                report("%s: ERROR -- Missing resolution after -r\n", PROGRAM_NAME);
+        } else if (arg == "-l") {
+            tight = false;
+        } else if (arg == "-V" || arg == "--version") {
+            std::printf("%s: rasterext Version %s\n", PROGRAM_NAME, VERSION_TEXT);
+            exit_program(0);
+        } else if (arg == "-h" || arg == "--help") {
+            print_help();
+        } else if (arg.starts_with('-')) {
+            report("%s: ERROR -- unknown option %s\n call %s -h for help on usage\n", PROGRAM_NAME,
+                argv[i], PROGRAM_NAME);
+            exit_program(1);
+        } else {
+            input_name = argv[i];
+        }
+    }
+
+    std::uint32_t resolution = DEFAULT_RESOLUTION;
+    if (resolution_text != nullptr) {
+        const std::optional<std::uint32_t> given = parse_resolution(resolution_text);
+        if (!given) {
+            report("%s: ERROR -- invalid resolution %s\n", PROGRAM_NAME, resolution_text);
+            exit_program(1);
+        }
+        resolution = *given;
+    }
+    find_bounding_box(input_name, resolution, tight);
+    exit_program(0);
+}
