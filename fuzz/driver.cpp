@@ -65,7 +65,8 @@ bool write_whole_file(const char* path, std::string_view data)
     FILE* stream = std::fopen(path, "wb");
     if (stream == nullptr)
         return false;
-    const bool ok = std::fwrite(data.data(), 1, data.size(), stream) == data.size();
+    // An empty view may hold a null pointer, which fwrite must not be given.
+    const bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), stream) == data.size();
     return std::fclose(stream) == 0 && ok;
 }
 
