@@ -245,6 +245,30 @@ TEST(EntxlatStreams, LongInputKeepsEveryItem)
     EXPECT_EQ(r.status, 0);
 }
 
+// Long runs of characters fill the output buffer many times over and cross every block.
+TEST(EntxlatStreams, LongDoubleByteRuns)
+{
+    for (const auto& [program, lead] :
+        { std::pair{ "entxlats", '\xe0' }, { "entxlat5", '\xa1' } }) {
+        std::string input;
+        std::string out = banner(program);
+        for (int i = 0; i < 200000; ++i) {
+            const char trail = static_cast<char>(i % 256);
+            input += { lead, trail };
+            out += del(std::string("|") + lead + "|" + std::to_string(i % 256) + "|");
+        }
+        RunOptions options;
+        TempDir dir;
+        // 0xE0 is a lead byte in both variants; at the end it has no trail.
+        options.stdin_path = dir.write("in", input + "\xe0");
+        const RunResult r = run_program(program_path(program), {}, options);
+        EXPECT_TRUE(r.out == out + del("|\xe0|"));
+        EXPECT_EQ(r.out.size(), out.size() + 3);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 TEST(EntxlatStreams, WriteErrorIsReported)
 {
     for (const char* program : { "entxlat", "entxlat5", "entxlats" }) {
