@@ -274,6 +274,7 @@ struct Match {
 // Matches the reference whose "&" is text[0], byte by byte as the recogniser reads it.
 Match match_reference(std::span<const unsigned char> text)
 {
+    // "&U" keeps the UTF8 head; a "&C" selector replaces it.
     Match m{ Outcome::COMPLETE, 1, UTF_HEAD };
     // True when the byte at m.length is there; otherwise the outcome becomes SHORT.
     auto have_next = [&] {
