@@ -46,7 +46,7 @@ constexpr bool is_lead_byte(unsigned char byte)
 constexpr const char* PROGRAM_NAME = "entxlat";
 constexpr const char* BANNER = "entxlat (Norvane ver. 4.8.4)";
 constexpr bool DOUBLE_BYTE = false;
-constexpr bool is_lead_byte(unsigned char)
+constexpr bool is_lead_byte(unsigned char /*byte*/)
 {
     return false;
 }
@@ -66,8 +66,8 @@ constexpr std::size_t MAX_DOUBLE_BYTE_OUT = 7;
 constexpr std::size_t HEAD_SLOT = 16;
 constexpr std::size_t MAX_REFERENCE_OUT = HEAD_SLOT + 8;
 
-constexpr std::size_t IN_SIZE = 128 * 1024;
-constexpr std::size_t OUT_SIZE = 128 * 1024;
+constexpr std::size_t IN_SIZE = std::size_t{ 128 } * 1024;
+constexpr std::size_t OUT_SIZE = std::size_t{ 128 } * 1024;
 // A whole plain run of one block fits in the output buffer.
 static_assert(OUT_SIZE >= IN_SIZE && IN_SIZE > MAX_PENDING && OUT_SIZE > MAX_REFERENCE_OUT);
 
@@ -426,7 +426,7 @@ void convert_input()
 
 } // namespace
 
-int main(int, char**)
+int main(int /*argc*/, char** /*argv*/)
 {
     set_output_check_name(PROGRAM_NAME);
     std::printf("\\def\\CNSpreproc{%s}", BANNER);
