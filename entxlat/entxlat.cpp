@@ -211,11 +211,8 @@ void flush_output()
     out_len = 0;
     // Nothing more can reach a stream that refuses bytes. The stream keeps no errno of its
     // own, so the reason is taken here, before anything else can change it.
-    if (std::fwrite(out_buf.data(), 1, count, stdout) != count) {
-        const int saved = errno;
-        std::fprintf(stderr, "%s: write error: %s\n", PROGRAM_NAME, std::strerror(saved));
-        std::exit(1);
-    }
+    if (std::fwrite(out_buf.data(), 1, count, stdout) != count)
+        exit_write_error(errno);
 }
 
 // Makes room for `count` more bytes in out_buf.

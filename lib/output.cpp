@@ -9,6 +9,11 @@ namespace {
 // Name that begins the write-error message; programs set it first thing in main.
 const char* output_check_name = "quillset";
 
+void report_write_error(int errnum)
+{
+    std::fprintf(stderr, "%s: write error: %s\n", output_check_name, std::strerror(errnum));
+}
+
 // Reports a lost write on `stream` and folds it into `status`.
 int check_stream(FILE* stream, bool close_it, int status)
 {
@@ -26,8 +31,7 @@ int check_stream(FILE* stream, bool close_it, int status)
     if (!failed)
         return status;
     // An error met by an earlier automatic flush leaves no errno behind.
-    std::fprintf(stderr, "%s: write error: %s\n", output_check_name,
-        std::strerror(saved != 0 ? saved : EIO));
+    report_write_error(saved != 0 ? saved : EIO);
     return status != 0 ? status : 1;
 }
 
@@ -46,6 +50,12 @@ int close_stdout(int status)
 int close_stream(FILE* stream, int status)
 {
     return check_stream(stream, true, status);
+}
+
+void exit_write_error(int errnum)
+{
+    report_write_error(errnum);
+    std::exit(1);
 }
 
 void exit_program(int status)

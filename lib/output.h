@@ -15,5 +15,9 @@ int close_stdout(int status);
 // Flushes and checks `stream`, then closes it; returns the status as close_stdout does.
 int close_stream(FILE* stream, int status);
 
+// For a program that writes in blocks and sees its write fail: writes the write-error
+// message with `errnum`'s text (the stream itself keeps no errno) and exits with status 1.
+[[noreturn]] void exit_write_error(int errnum);
+
 // close_stdout, then exit with the resulting status.
 [[noreturn]] void exit_program(int status);
