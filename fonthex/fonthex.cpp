@@ -171,7 +171,8 @@ void write_text(FILE* out, std::size_t count)
         // A whole font ends at its end segment, and one cut short inside a segment stops
         // with its own message; this test is the loop's guard for anything else.
         if (std::feof(in) != 0) {
-            const int status = close_stream(out, 0);
+            const int status = flush_stream(out, 0);
+            trv_fclose_trace(out);
             trv_fclose_trace(in);
             exit_program(status);
         }
@@ -183,7 +184,7 @@ void write_text(FILE* out, std::size_t count)
         if (type == TYPE_END) {
             if (verbose != 0)
                 std::printf("End of file\n");
-            exit_program(close_stream(out, 0));
+            exit_program(flush_stream(out, 0));
         }
         if (type != TYPE_TEXT && type != TYPE_BINARY)
             print_fatal("Unknown field type: %d\n", type);

@@ -15,23 +15,15 @@ void report_write_error(int errnum)
 }
 
 // Reports a lost write on `stream` and folds it into `status`.
-int check_stream(FILE* stream, bool close_it, int status)
+int check_stream(FILE* stream, int status)
 {
     errno = 0;
     const bool flush_failed = std::fflush(stream) != 0;
-    int saved = errno;
-    bool failed = flush_failed || std::ferror(stream) != 0;
-    if (close_it) {
-        errno = 0;
-        if (std::fclose(stream) != 0 && !failed) {
-            failed = true;
-            saved = errno;
-        }
-    }
-    if (!failed)
+    const int saved = errno;
+    if (!flush_failed && std::ferror(stream) == 0)
         return status;
     // An error met by an earlier automatic flush leaves no errno behind.
-    report_write_error(saved != 0 ? saved : EIO);
+    report_write_error(flush_failed && saved != 0 ? saved : EIO);
     return status != 0 ? status : 1;
 }
 
@@ -44,12 +36,12 @@ void set_output_check_name(const char* name)
 
 int close_stdout(int status)
 {
-    return check_stream(stdout, false, status);
+    return check_stream(stdout, status);
 }
 
-int close_stream(FILE* stream, int status)
+int flush_stream(FILE* stream, int status)
 {
-    return check_stream(stream, true, status);
+    return check_stream(stream, status);
 }
 
 void exit_write_error(int errnum)

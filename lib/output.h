@@ -12,8 +12,9 @@ void set_output_check_name(const char* name);
 // `status`.
 int close_stdout(int status);
 
-// Flushes and checks `stream`, then closes it; returns the status as close_stdout does.
-int close_stream(FILE* stream, int status);
+// Flushes and checks another output stream (fonthex's output file) the same way; returns
+// the status as close_stdout does. The stream stays open for its owner to close.
+int flush_stream(FILE* stream, int status);
 
 // For a program that writes in blocks and sees its write fail: writes the write-error
 // message with `errnum`'s text (the stream itself keeps no errno) and exits with status 1.
