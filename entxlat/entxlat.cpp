@@ -22,13 +22,13 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "output.h"
+#include "io.h"
 
 namespace {
 
 #if defined(ENTXLAT_SJIS)
 constexpr const char* PROGRAM_NAME = "entxlats";
-constexpr const char* BANNER = "entxlats (Norvane ver. 4.8.4)";
+constexpr std::string_view BANNER = "entxlats (Norvane ver. 4.8.4)";
 constexpr bool DOUBLE_BYTE = true;
 constexpr bool is_lead_byte(unsigned char byte)
 {
@@ -36,7 +36,7 @@ constexpr bool is_lead_byte(unsigned char byte)
 }
 #elif defined(ENTXLAT_BIG5)
 constexpr const char* PROGRAM_NAME = "entxlat5";
-constexpr const char* BANNER = "entxlat5 (Norvane ver. 4.8.4)";
+constexpr std::string_view BANNER = "entxlat5 (Norvane ver. 4.8.4)";
 constexpr bool DOUBLE_BYTE = true;
 constexpr bool is_lead_byte(unsigned char byte)
 {
@@ -44,7 +44,7 @@ constexpr bool is_lead_byte(unsigned char byte)
 }
 #else
 constexpr const char* PROGRAM_NAME = "entxlat";
-constexpr const char* BANNER = "entxlat (Norvane ver. 4.8.4)";
+constexpr std::string_view BANNER = "entxlat (Norvane ver. 4.8.4)";
 constexpr bool DOUBLE_BYTE = false;
 constexpr bool is_lead_byte(unsigned char /*byte*/)
 {
@@ -189,73 +189,20 @@ constexpr std::array<bool, 256> make_stop_bytes()
 }
 constexpr std::array<bool, 256> STOP_BYTES = make_stop_bytes();
 
-// Standard input, read in blocks; in_buf[in_pos] is the current byte. A reference or
-// double-byte character cut off by the block's end is moved to the front before the next read.
-std::array<unsigned char, IN_SIZE> in_buf;
-std::size_t in_pos = 0;
-std::size_t in_len = 0;
-// Set once standard input has ended (or failed); nothing more is read after it.
-bool in_ended = false;
-// errno of a failed read of standard input, 0 while none has failed.
-int read_errno = 0;
+void flush_output();
+
+// Standard input, read in blocks; in.data()[in.pos] is the current byte. A reference or
+// double-byte character cut off by the block's end is moved to the front before the next
+// read. Before each read what is converted goes out, so a pipe or a terminal never waits
+// for output of the input read so far.
+InputBlock<IN_SIZE> in(STDIN_FILENO, flush_output);
 
 // Converted bytes waiting to be written to standard output.
-std::array<unsigned char, OUT_SIZE> out_buf;
-std::size_t out_len = 0;
+OutputBlock<OUT_SIZE> out;
 
 void flush_output()
 {
-    if (out_len == 0)
-        return;
-    const std::size_t count = out_len;
-    out_len = 0;
-    // Nothing more can reach a stream that refuses bytes. The stream keeps no errno of its
-    // own, so the reason is taken here, before anything else can change it.
-    if (std::fwrite(out_buf.data(), 1, count, stdout) != count)
-        exit_write_error(errno);
-}
-
-// Makes room for `count` more bytes in out_buf.
-void reserve_output(std::size_t count)
-{
-    if (OUT_SIZE - out_len < count)
-        flush_output();
-}
-
-// Appends bytes for which reserve_output has made room.
-void append(const void* bytes, std::size_t count)
-{
-    std::memcpy(out_buf.data() + out_len, bytes, count);
-    out_len += count;
-}
-
-void put_bytes(const unsigned char* bytes, std::size_t count)
-{
-    reserve_output(count);
-    append(bytes, count);
-}
-
-// Keeps the unconverted bytes from in_pos on at the front of in_buf and reads more behind
-// them; false, with nothing changed, at the end of input or on a read error.
-bool read_more()
-{
-    const std::size_t kept = in_len - in_pos;
-    std::memmove(in_buf.data(), in_buf.data() + in_pos, kept);
-    in_pos = 0;
-    in_len = kept;
-    while (!in_ended) {
-        const ssize_t got = read(STDIN_FILENO, in_buf.data() + kept, in_buf.size() - kept);
-        if (got > 0) {
-            in_len = kept + static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            read_errno = errno;
-        in_ended = true;
-    }
-    return false;
+    out.flush();
 }
 
 // How far a reference at the start of some bytes got: COMPLETE (length bytes, ";" included),
@@ -323,81 +270,83 @@ void put_reference(std::span<const unsigned char> text, const Head& head)
     const std::size_t digits = text.size() - 5;
     const std::array<unsigned char, 8> pairs{ HEX_UPPER[text[digits]], HEX_UPPER[text[digits + 1]],
         DELIMITER, '"', '0', HEX_UPPER[text[digits + 2]], HEX_UPPER[text[digits + 3]], DELIMITER };
-    reserve_output(MAX_REFERENCE_OUT);
-    std::memcpy(out_buf.data() + out_len, head.bytes.data(), head.bytes.size());
-    out_len += head.length;
-    append(pairs.data(), pairs.size());
+    out.reserve(MAX_REFERENCE_OUT);
+    // The whole slot is copied, for speed; only head.length of its bytes count.
+    std::memcpy(out.end(), head.bytes.data(), head.bytes.size());
+    out.commit(head.length);
+    std::memcpy(out.end(), pairs.data(), pairs.size());
+    out.commit(pairs.size());
 }
 
-// Converts the reference (or what looks like one) at in_pos. False when it runs past the
+// Converts the reference (or what looks like one) at in.pos. False when it runs past the
 // block and more must be read first. A byte that breaks the pattern stays current, so the
 // Plain state examines it again; the bytes before it go out as read.
 bool convert_reference()
 {
-    const std::span<const unsigned char> text = std::span(in_buf).subspan(in_pos, in_len - in_pos);
+    const std::span<const unsigned char> text = std::span<const unsigned char>(in.data() + in.pos, in.len - in.pos);
     const Match m = match_reference(text);
-    if (m.outcome == Outcome::SHORT && !in_ended)
+    if (m.outcome == Outcome::SHORT && !in.ended())
         return false;
     if (m.outcome == Outcome::COMPLETE)
         put_reference(text.first(m.length), HEADS[m.head]);
     else
-        put_bytes(in_buf.data() + in_pos, m.length);
-    in_pos += m.length;
+        out.put(in.data() + in.pos, m.length);
+    in.pos += m.length;
     return true;
 }
 
-// Converts the double-byte characters from in_pos on whose lead byte is current; false when
+// Converts the double-byte characters from in.pos on whose lead byte is current; false when
 // a lead byte ends the block and its trail byte must be read first. At the end of input after
 // a lead byte only the opening 0x7F, lead, 0x7F go out.
 bool convert_double_bytes()
 {
     for (;;) {
-        // As many characters as both the block and the room left in out_buf hold, converted
+        // As many characters as both the block and the room left in out hold, converted
         // without a check of either per character.
         const std::size_t count
-            = std::min((in_len - in_pos) / 2, (OUT_SIZE - out_len) / MAX_DOUBLE_BYTE_OUT);
-        const unsigned char* in = in_buf.data() + in_pos;
-        const unsigned char* const in_end = in + 2 * count;
-        unsigned char* out = out_buf.data() + out_len;
-        while (in != in_end && LEAD_BYTES[in[0]]) {
-            const Decimal& d = DECIMALS[in[1]];
-            out[0] = DELIMITER;
-            out[1] = in[0];
-            out[2] = DELIMITER;
+            = std::min((in.len - in.pos) / 2, out.room() / MAX_DOUBLE_BYTE_OUT);
+        const unsigned char* from = in.data() + in.pos;
+        const unsigned char* const from_end = from + 2 * count;
+        unsigned char* to = out.end();
+        while (from != from_end && LEAD_BYTES[from[0]]) {
+            const Decimal& d = DECIMALS[from[1]];
+            to[0] = DELIMITER;
+            to[1] = from[0];
+            to[2] = DELIMITER;
             // All four bytes are copied for speed; only d.length of them count.
-            std::memcpy(out + 3, d.bytes.data(), d.bytes.size());
-            out += 3 + d.length;
-            in += 2;
+            std::memcpy(to + 3, d.bytes.data(), d.bytes.size());
+            to += 3 + d.length;
+            from += 2;
         }
-        in_pos = static_cast<std::size_t>(in - in_buf.data());
-        out_len = static_cast<std::size_t>(out - out_buf.data());
-        if (in != in_end || in_pos == in_len || !LEAD_BYTES[in_buf[in_pos]])
+        in.pos = static_cast<std::size_t>(from - in.data());
+        out.commit_to(to);
+        if (from != from_end || in.pos == in.len || !LEAD_BYTES[in.data()[in.pos]])
             return true;
-        if (in_len - in_pos >= 2) {
-            flush_output();
+        if (in.len - in.pos >= 2) {
+            out.flush();
             continue;
         }
         // A lead byte ends the block.
-        if (!in_ended)
+        if (!in.ended())
             return false;
-        const std::array<unsigned char, 3> opening{ DELIMITER, in_buf[in_pos], DELIMITER };
-        put_bytes(opening.data(), opening.size());
-        ++in_pos;
+        const std::array<unsigned char, 3> opening{ DELIMITER, in.data()[in.pos], DELIMITER };
+        out.put(opening.data(), opening.size());
+        ++in.pos;
         return true;
     }
 }
 
-// Index of the first byte from in_pos on that ends the plain run, or in_len when none does.
+// Index of the first byte from in.pos on that ends the plain run, or in.len when none does.
 std::size_t find_stop()
 {
     if constexpr (!DOUBLE_BYTE) {
-        const void* found = std::memchr(in_buf.data() + in_pos, '&', in_len - in_pos);
+        const void* found = std::memchr(in.data() + in.pos, '&', in.len - in.pos);
         return found == nullptr
-            ? in_len
-            : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - in_buf.data());
+            ? in.len
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - in.data());
     }
-    std::size_t at = in_pos;
-    while (at < in_len && !STOP_BYTES[in_buf[at]])
+    std::size_t at = in.pos;
+    while (at < in.len && !STOP_BYTES[in.data()[at]])
         ++at;
     return at;
 }
@@ -408,16 +357,16 @@ std::size_t find_stop()
 void convert_input()
 {
     for (;;) {
-        if (in_pos == in_len && !read_more())
+        if (in.pos == in.len && !in.refill())
             return;
         const std::size_t stop = find_stop();
-        put_bytes(in_buf.data() + in_pos, stop - in_pos);
-        in_pos = stop;
-        if (stop == in_len)
+        out.put(in.data() + in.pos, stop - in.pos);
+        in.pos = stop;
+        if (stop == in.len)
             continue;
-        const bool done = in_buf[stop] == '&' ? convert_reference() : convert_double_bytes();
+        const bool done = in.data()[stop] == '&' ? convert_reference() : convert_double_bytes();
         if (!done)
-            read_more();
+            in.refill();
     }
 }
 
@@ -425,14 +374,20 @@ void convert_input()
 
 int main(int /*argc*/, char** /*argv*/)
 {
+    guard_standard_descriptors();
     set_output_check_name(PROGRAM_NAME);
-    std::printf("\\def\\CNSpreproc{%s}", BANNER);
+    // A terminal sees each line as it is finished.
+    out.set_line_mode(isatty(STDOUT_FILENO) != 0);
+    constexpr std::string_view OPENING = "\\def\\CNSpreproc{";
+    out.put(OPENING.data(), OPENING.size());
+    out.put(BANNER.data(), BANNER.size());
+    out.put_char('}');
     convert_input();
-    flush_output();
-    if (read_errno != 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: read error: %s\n", PROGRAM_NAME, std::strerror(read_errno));
-        exit_program(1);
+    if (in.error() != 0) {
+        const int status = close_stdout(report_write_error(out.try_flush(), 1));
+        std::fprintf(stderr, "%s: read error: %s\n", PROGRAM_NAME, std::strerror(in.error()));
+        std::exit(status);
     }
+    out.flush();
     exit_program(0);
 }

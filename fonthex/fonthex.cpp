@@ -14,6 +14,7 @@
 // font or ends inside a segment, an unknown segment type, or a lost write.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@
 
 #include "bugreport.h"
 #include "message.h"
-#include "output.h"
+#include "io.h"
 #include "trovel.h"
 
 namespace {
@@ -110,12 +111,34 @@ const char* change_extension(const char* name, const char* ext)
     print_fatal("%s: premature end of file.\n", pfb_name);
 }
 
+// A read of the font failed: what was written so far stays.
+[[noreturn]] void read_failed(int error)
+{
+    print_fatal("%s: read error: %s.\n", pfb_name, std::strerror(error));
+}
+
+// The next byte of the font, EOF at its end; a read error ends the program.
+int read_byte(FILE* in)
+{
+    const int byte = std::getc(in);
+    if (byte == EOF && std::ferror(in) != 0)
+        read_failed(errno);
+    return byte;
+}
+
+// Writes to the output file; a lost write ends the program while its cause is known.
+void write_out(FILE* out, const void* bytes, std::size_t count)
+{
+    if (std::fwrite(bytes, 1, count, out) != count)
+        exit_write_error(errno);
+}
+
 // Reads a segment's four-byte length, least significant byte first.
 std::uint32_t read_length(FILE* in)
 {
     std::uint32_t length = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const int byte = std::getc(in);
+        const int byte = read_byte(in);
         if (byte == EOF)
             premature_end();
         length |= static_cast<std::uint32_t>(byte) << shift;
@@ -130,7 +153,10 @@ template <class Emit> void copy_segment(FILE* in, std::uint32_t remaining, Emit 
     while (remaining > 0) {
         const std::size_t wanted = std::min<std::size_t>(remaining, CHUNK_BYTES);
         const std::size_t got = std::fread(data_buf.data(), 1, wanted, in);
+        const int error = got < wanted && std::ferror(in) != 0 ? errno : 0;
         emit(got);
+        if (error != 0)
+            read_failed(error);
         if (got < wanted)
             premature_end();
         remaining -= static_cast<std::uint32_t>(got);
@@ -153,7 +179,7 @@ void write_hex(FILE* out, std::size_t count)
         if (end - line == BYTES_PER_LINE)
             hex_buf[at++] = '\n';
     }
-    std::fwrite(hex_buf.data(), 1, at, out);
+    write_out(out, hex_buf.data(), at);
 }
 
 // Writes `count` bytes of data_buf with each carriage return as a line feed.
@@ -161,7 +187,7 @@ void write_text(FILE* out, std::size_t count)
 {
     const auto begin = data_buf.begin();
     std::replace(begin, begin + static_cast<std::ptrdiff_t>(count), CARRIAGE_RETURN, LINE_FEED);
-    std::fwrite(data_buf.data(), 1, count, out);
+    write_out(out, data_buf.data(), count);
 }
 
 // Converts segment after segment; ends the program.
@@ -176,9 +202,9 @@ void write_text(FILE* out, std::size_t count)
             trv_fclose_trace(in);
             exit_program(status);
         }
-        if (std::getc(in) != SEGMENT_MARKER)
+        if (read_byte(in) != SEGMENT_MARKER)
             print_fatal("%s: not a pfb file.\n", pfb_name);
-        const int type = std::getc(in);
+        const int type = read_byte(in);
         if (verbose != 0)
             std::printf("Type: %d, ", type);
         if (type == TYPE_END) {
@@ -216,6 +242,7 @@ bool is_input_file(FILE* in)
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     set_output_check_name(PROGRAM_NAME);
 
     int arg = 1;

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "output.h"
+#include "io.h"
 
 namespace {
 
@@ -525,6 +525,7 @@ void write_index()
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     set_output_check_name("idxmerge");
     std::setvbuf(stdout, output_buf.data(), _IOFBF, output_buf.size());
     for (int i = 1; i < argc; ++i)

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "message.h"
-#include "output.h"
+#include "io.h"
 #include "printversion.h"
 #include "trovel.h"
 

@@ -51,7 +51,7 @@ TEST(WriteCheck, FullDiskKeepsAnEarlierFailureStatus)
 TEST(WriteCheck, FatalPathReportsTheLostOutputToo)
 {
     const RunResult r = probe({ "fatal", "no go" }, to_full_disk());
-    EXPECT_EQ(r.err, "no go|lib_probe: write error: No space left on device\n");
+    EXPECT_EQ(r.err, "lib_probe: write error: No space left on device\nno go|");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -2,8 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
-#include "output.h"
+#include "io.h"
 
 void print_message(const char* format, ...)
 {
@@ -16,9 +17,11 @@ void print_message(const char* format, ...)
 
 void print_fatal(const char* format, ...)
 {
+    // What was written to standard output goes first, so the message comes after it.
+    const int status = close_stdout(1);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
-    exit_program(1);
+    std::exit(status);
 }

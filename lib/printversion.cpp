@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output.h"
+#include "io.h"
 #include "trovel.h"
 
 void printversionandexit(

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "output.h"
+#include "io.h"
 
 namespace {
 
@@ -89,14 +89,11 @@ static_assert(sizeof Item::key > KEY_MAX);
 // An entry is the line less its "+ " (and less any blanks left out), plus a line feed.
 static_assert(sizeof Item::entry >= LINE_PIECE - 2 + 1);
 
-// Input read in bulk; lines are taken from it as views.
-std::array<char, 1 << 16> in_buf;
-// Start of the unread input in in_buf.
-std::size_t in_pos = 0;
-// End of the input held in in_buf.
-std::size_t in_end = 0;
-// Whether a read has met the end of the input.
-bool in_eof = false;
+void flush_stdout();
+
+// Input read in bulk; lines are taken from it as views. Before each read the groups
+// written so far go out, so a pipe or a terminal never waits for them.
+InputBlock<1 << 16> in(STDIN_FILENO, flush_stdout);
 // Buffer of standard output when it is not a terminal.
 std::array<char, 1 << 16> out_buf;
 // The current group's page text and a line feed, page_len bytes.
@@ -133,21 +130,16 @@ constexpr std::string_view DONE_PREFIX = "\\donewithpage";
     std::exit(1);
 }
 
-// Reads input behind what is still unread until a line piece is complete or the input ends.
+void flush_stdout()
+{
+    std::fflush(stdout);
+}
+
+// Reads input behind what is still unread, up to the end of the input.
 void fill_input()
 {
-    if (in_pos > 0) {
-        std::memmove(in_buf.data(), in_buf.data() + in_pos, in_end - in_pos);
-        in_end -= in_pos;
-        in_pos = 0;
-    }
-    const ssize_t got = read(fileno(stdin), in_buf.data() + in_end, in_buf.size() - in_end);
-    if (got > 0)
-        in_end += static_cast<std::size_t>(got);
-    else if (got == 0)
-        in_eof = true;
-    else if (errno != EINTR)
-        read_failed(errno);
+    if (!in.refill() && in.error() != 0)
+        read_failed(in.error());
 }
 
 // Takes the next line, or its first LINE_PIECE characters when it is longer (the rest is the
@@ -155,17 +147,17 @@ void fill_input()
 bool read_line(std::string_view& line)
 {
     for (;;) {
-        const std::size_t have = std::min(in_end - in_pos, LINE_PIECE);
-        const char* start = in_buf.data() + in_pos;
+        const std::size_t have = std::min(in.len - in.pos, LINE_PIECE);
+        const char* start = in.chars() + in.pos;
         const void* feed = std::memchr(start, '\n', have);
-        if (feed != nullptr || have == LINE_PIECE || in_eof) {
+        if (feed != nullptr || have == LINE_PIECE || in.ended()) {
             const std::size_t length = feed != nullptr
                 ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1
                 : have;
             if (length == 0)
                 return false;
             line = std::string_view(start, length);
-            in_pos += length;
+            in.pos += length;
             return true;
         }
         fill_input();
@@ -338,6 +330,7 @@ void write_group()
 
 int main(int /*argc*/, char** /*argv*/)
 {
+    guard_standard_descriptors();
     set_output_check_name("mxorder");
     // A terminal sees each group as it is written; elsewhere output goes in large blocks.
     if (isatty(fileno(stdout)) == 0)

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 #include "bugreport.h"
-#include "output.h"
+#include "io.h"
 
 namespace {
 
@@ -132,6 +132,7 @@ Masks parse_mode(std::string_view mode)
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     program_name = argv[0] != nullptr ? argv[0] : "permoct";
     set_output_check_name(program_name);
 

@@ -22,7 +22,7 @@
 #include <span>
 #include <string_view>
 
-#include "output.h"
+#include "io.h"
 
 namespace {
 
@@ -364,6 +364,7 @@ std::optional<std::uint32_t> parse_resolution(const char* text)
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     set_output_check_name(PROGRAM_NAME);
     const char* input_name = nullptr;
     const char* resolution_text = nullptr;

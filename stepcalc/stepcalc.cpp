@@ -24,7 +24,7 @@
 
 #include "bugreport.h"
 #include "message.h"
-#include "output.h"
+#include "io.h"
 
 namespace {
 
@@ -169,6 +169,7 @@ int read_options(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     set_output_check_name(PROGRAM_NAME);
 
     const int first = read_options(argc, argv);

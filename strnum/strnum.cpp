@@ -14,12 +14,14 @@
 // line, a file that can't be opened, or a fault in the pool file (the listing written so
 // far stays, the message goes to standard error).
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 
 #include "bugreport.h"
-#include "output.h"
+#include "io.h"
 #include "printversion.h"
 #include "trovel.h"
 
@@ -136,11 +138,36 @@ void put_external(unsigned char code)
     putc_unlocked(to_external[code], stdout);
 }
 
+// Ends the listing with `message`; the listing written so far goes out before it.
+[[noreturn]] void fail(const char* message)
+{
+    const int status = close_stdout(1);
+    std::fprintf(stderr, "%s\n", message);
+    std::exit(status);
+}
+
+// A read of the pool file failed, which must not pass for its end.
+[[noreturn]] void read_failed(int error)
+{
+    const int status = close_stdout(1);
+    std::fprintf(stderr, "! Read error on the POOL file: %s\n", std::strerror(error));
+    std::exit(status);
+}
+
+// The next byte of the pool file, EOF at its end; a read error ends the listing.
+int read_byte(FILE* stream)
+{
+    const int c = getc_unlocked(stream);
+    if (c == EOF && ferror_unlocked(stream) != 0)
+        read_failed(errno);
+    return c;
+}
+
 bool input_exhausted(FILE* stream)
 {
     if (stream == nullptr || std::feof(stream))
         return true;
-    const int c = getc_unlocked(stream);
+    const int c = read_byte(stream);
     if (c == EOF)
         return true;
     std::ungetc(c, stream);
@@ -159,9 +186,9 @@ bool line_ended(int c)
 void skip_to_next_line(FILE* stream)
 {
     int c = 0;
-    while ((c = getc_unlocked(stream)) != EOF && c != '\n') {
+    while ((c = read_byte(stream)) != EOF && c != '\n') {
         if (c == '\r') {
-            c = getc_unlocked(stream);
+            c = read_byte(stream);
             if (c != EOF && c != '\n')
                 std::ungetc(c, stream);
             return;
@@ -171,15 +198,10 @@ void skip_to_next_line(FILE* stream)
 
 unsigned char read_pool_byte()
 {
-    const int c = getc_unlocked(pool_file);
+    const int c = read_byte(pool_file);
     return static_cast<unsigned char>(c == EOF ? END_OF_FILE_BYTE : c);
 }
 
-[[noreturn]] void fail(const char* message)
-{
-    std::fprintf(stderr, "%s\n", message);
-    exit_program(1);
-}
 
 void list_single_characters()
 {
@@ -220,7 +242,7 @@ bool is_digit_code(unsigned char code)
 void list_pool_string(long length)
 {
     for (long i = 0; i < length; ++i) {
-        const int c = getc_unlocked(pool_file);
+        const int c = read_byte(pool_file);
         if (line_ended(c)) {
             if (c != EOF)
                 std::ungetc(c, pool_file);
@@ -278,6 +300,7 @@ void list_pool_string(long length)
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     set_output_check_name("strnum");
     saved_argc = argc;
     saved_argv = argv;

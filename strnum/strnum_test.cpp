@@ -301,7 +301,7 @@ TEST(StrnumFiles, DirectoryCannotBeRead)
     ASSERT_EQ(mkdir(dir.file("pool.d").c_str(), 0755), 0);
     const RunResult r = strnum({ dir.file("pool.d") });
     EXPECT_EQ(r.out, header);
-    EXPECT_EQ(r.err, "! I can't read the POOL file.\n");
+    EXPECT_EQ(r.err, "! Read error on the POOL file: Is a directory\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -320,7 +320,7 @@ TEST(StrnumOutput, WriteErrorOnFullDisk)
         EXPECT_EQ(r.status, 1) << args[0];
     }
     const RunResult r = strnum({ bad }, options);
-    EXPECT_EQ(r.err, "! That POOL line was too short\n" + write_error);
+    EXPECT_EQ(r.err, write_error + "! That POOL line was too short\n");
     EXPECT_EQ(r.status, 1);
 }
 

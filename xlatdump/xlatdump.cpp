@@ -16,15 +16,15 @@
 // than 99 tables or states, or standard output can't be written.
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdio.h> // getc_unlocked: one octet at a time without a lock per call
 #include <string_view>
 
-#include "output.h"
+#include "io.h"
 #include "trovel.h"
 
 namespace {
@@ -116,16 +116,11 @@ constexpr std::uint32_t LAST_SHOWN_CHAR = 126;
 
 // The dump is large, so lines are formatted here and written in big blocks.
 constexpr std::size_t OUT_SIZE = 1 << 16;
-// Widest number column, and the longest piece put into the buffer at once: a 64-bit
-// number in decimal with its sign, after the blanks of its column.
-constexpr std::size_t MAX_WIDTH = 3;
-constexpr std::size_t MAX_FIELD = 24;
-static_assert(OUT_SIZE > MAX_FIELD);
+OutputBlock<OUT_SIZE, char> out;
 
-// Formatted output waiting to be written to standard output.
-std::array<char, OUT_SIZE> out_buf;
-// Bytes of out_buf in use.
-std::size_t out_len = 0;
+// The table file, read in blocks.
+constexpr std::size_t IN_SIZE = 1 << 16;
+using TableFile = InputBlock<IN_SIZE>;
 
 // Words read so far, counted before each read. Kept wider than a word so that no file,
 // however long, can overflow it.
@@ -140,36 +135,14 @@ const char* volatile table_path = nullptr;
 std::array<std::int32_t, COUNT_SLOTS> table_sizes{};
 std::array<std::int32_t, COUNT_SLOTS> state_sizes{};
 
-void out_flush()
-{
-    if (out_len != 0)
-        std::fwrite(out_buf.data(), 1, out_len, stdout);
-    out_len = 0;
-}
-
-void out_room(std::size_t bytes)
-{
-    if (OUT_SIZE - out_len < bytes)
-        out_flush();
-}
-
 void put_text(std::string_view text)
 {
-    if (text.size() > OUT_SIZE - out_len) {
-        out_flush();
-        if (text.size() > OUT_SIZE) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            return;
-        }
-    }
-    std::memcpy(out_buf.data() + out_len, text.data(), text.size());
-    out_len += text.size();
+    out.put(text.data(), text.size());
 }
 
 void put_char(char c)
 {
-    out_room(1);
-    out_buf[out_len++] = c;
+    out.put_char(c);
 }
 
 // Digits of `value` in hexadecimal and in decimal.
@@ -186,14 +159,21 @@ constexpr std::size_t dec_digit_count(std::uint64_t value)
     return count;
 }
 
-// Makes room for a number of `count` characters and writes the blanks that right-align
-// it in `width`, as a printf field width does (the dump's widths never pass MAX_WIDTH).
-void put_blanks(std::size_t count, std::size_t width)
+// Numbers are formatted in place at the end of the output block. One field is at most the
+// blanks of the widest column, a sign and the 20 digits of a 64-bit value in decimal (16 in
+// hexadecimal); each put_hex and put_dec makes room for that much before it writes.
+constexpr std::size_t MAX_WIDTH = 3;
+constexpr std::size_t MAX_FIELD = MAX_WIDTH + 1 + 20;
+static_assert(OUT_SIZE > MAX_FIELD);
+
+// Writes at `at` the blanks that right-align `count` characters in `width`, as a printf
+// field width does (the dump's widths never pass MAX_WIDTH); returns where the number goes.
+char* put_blanks(char* at, std::size_t count, std::size_t width)
 {
-    static_assert(MAX_WIDTH + 21 <= MAX_FIELD);
-    out_room(MAX_FIELD);
-    for (std::size_t pad = count; pad < width && pad < MAX_WIDTH; ++pad)
-        out_buf[out_len++] = ' ';
+    assert(width <= MAX_WIDTH);
+    for (std::size_t pad = count; pad < width; ++pad)
+        *at++ = ' ';
+    return at;
 }
 
 // As "%*x" does for an unsigned value.
@@ -201,13 +181,14 @@ void put_hex(std::uint64_t value, std::size_t width)
 {
     constexpr std::string_view hex_digits = "0123456789abcdef";
     const std::size_t count = hex_digit_count(value);
-    put_blanks(count, width);
-    out_len += count;
-    std::size_t at = out_len;
+    out.reserve(MAX_FIELD);
+    char* const end = put_blanks(out.end(), count, width) + count;
+    char* at = end;
     do {
-        out_buf[--at] = hex_digits[value & 0xf];
+        *--at = hex_digits[value & 0xf];
         value >>= 4;
     } while (value != 0);
+    out.commit_to(end);
 }
 
 // "00" to "99", for writing decimal numbers two digits at a time.
@@ -228,20 +209,22 @@ void put_dec(std::int64_t value, std::size_t width)
     std::uint64_t magnitude
         = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::size_t digits = dec_digit_count(magnitude);
-    put_blanks(digits + (negative ? 1 : 0), width);
+    out.reserve(MAX_FIELD);
+    char* at = put_blanks(out.end(), digits + (negative ? 1 : 0), width);
     if (negative)
-        out_buf[out_len++] = '-';
-    out_len += digits;
-    std::size_t at = out_len;
+        *at++ = '-';
+    char* const end = at + digits;
+    at = end;
     // Two digits a step halves the divisions, which dominate the dump's time.
     for (; digits >= 2; digits -= 2) {
         const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
         magnitude /= 100;
-        out_buf[--at] = digit_pairs[pair + 1];
-        out_buf[--at] = digit_pairs[pair];
+        *--at = digit_pairs[pair + 1];
+        *--at = digit_pairs[pair];
     }
     if (digits == 1)
-        out_buf[--at] = static_cast<char>('0' + magnitude);
+        *--at = static_cast<char>('0' + magnitude);
+    out.commit_to(end);
 }
 
 // A 32-bit value as "%*x(%*d": hexadecimal shows the two's complement of a negative one.
@@ -257,8 +240,7 @@ void put_pair(std::int32_t value, std::size_t hex_width, std::size_t dec_width)
 {
     // What was dumped so far goes out first, so a shared terminal shows it before the
     // message; a lost write is reported then too, while its cause is still known.
-    out_flush();
-    const int status = close_stdout(1);
+    const int status = close_stdout(report_write_error(out.try_flush(), 1));
     std::fprintf(
         stderr, "%s: fatal: ", trv_def.program_name != nullptr ? trv_def.program_name : "xlatdump");
     std::va_list args;
@@ -269,26 +251,32 @@ void put_pair(std::int32_t value, std::size_t hex_width, std::size_t dec_width)
     std::exit(status);
 }
 
-std::int32_t read_word(FILE* stream)
+// The next octet of the table file; a read error ends the program, the end of the file
+// is an unexpected one.
+unsigned char read_octet(TableFile& stream)
+{
+    if (stream.pos == stream.len && !stream.refill()) {
+        if (stream.error() != 0)
+            fatal_message("Read error: %s", std::strerror(stream.error()));
+        fatal_message("Unexpected end of file");
+    }
+    return stream.data()[stream.pos++];
+}
+
+std::int32_t read_word(TableFile& stream)
 {
     ++words_read;
-    const int first = getc_unlocked(stream);
-    if (first == EOF)
-        fatal_message("Unexpected end of file");
+    const unsigned char first = read_octet(stream);
     if (first > 127)
         fatal_message("First octet > 127");
-    std::uint32_t word = static_cast<std::uint32_t>(first);
-    for (int i = 0; i < 3; ++i) {
-        const int octet = getc_unlocked(stream);
-        if (octet == EOF)
-            fatal_message("Unexpected end of file");
-        word = word << 8 | static_cast<std::uint32_t>(octet);
-    }
+    std::uint32_t word = first;
+    for (int i = 0; i < 3; ++i)
+        word = word << 8 | read_octet(stream);
     return static_cast<std::int32_t>(word);
 }
 
 // Reads one header word and prints it on its line as "<label>: %3x(%3d)\n".
-std::int32_t dump_header_word(FILE* stream, std::string_view label)
+std::int32_t dump_header_word(TableFile& stream, std::string_view label)
 {
     const std::int32_t value = read_word(stream);
     put_text(label);
@@ -304,7 +292,7 @@ void put_opcode_name(std::uint32_t opcode)
     put_text(std::string_view(column.data(), column.size()));
 }
 
-void dump_tables(FILE* stream, std::int32_t no_tables)
+void dump_tables(TableFile& stream, std::int32_t no_tables)
 {
     for (std::int32_t i = 0; i < no_tables; ++i) {
         const std::int32_t length = read_word(stream);
@@ -332,7 +320,7 @@ void dump_tables(FILE* stream, std::int32_t no_tables)
     put_char('\n');
 }
 
-void dump_states(FILE* stream, std::int32_t no_states)
+void dump_states(TableFile& stream, std::int32_t no_states)
 {
     for (std::int32_t s = 0; s < no_states; ++s) {
         const std::int32_t length = read_word(stream);
@@ -369,7 +357,7 @@ void dump_states(FILE* stream, std::int32_t no_states)
     }
 }
 
-void dump_table_file(FILE* stream)
+void dump_table_file(TableFile& stream)
 {
     const std::int32_t ctp_length = dump_header_word(stream, "ctp_length     : ");
     put_text("real_ctp_length: ");
@@ -406,6 +394,7 @@ void dump_table_file(FILE* stream)
 
 int main(int argc, char** argv)
 {
+    guard_standard_descriptors();
     set_output_check_name("xlatdump");
     trv_set_program_name(argc > 0 ? argv[0] : "xlatdump", "xlatdump");
 
@@ -417,8 +406,9 @@ int main(int argc, char** argv)
     table_path = trv_find_file(argv[1], TRV_XLAT_FORMAT, 1);
     if (table_path == nullptr)
         fatal_message("%s not found", argv[1]);
-    FILE* stream = xfopen(table_path, "rb");
+    // The stream stays open; its descriptor is read in blocks.
+    static TableFile stream(fileno(xfopen(table_path, "rb")));
     dump_table_file(stream);
-    out_flush();
+    out.flush();
     exit_program(0);
 }
