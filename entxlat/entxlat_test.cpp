@@ -262,21 +262,6 @@ TEST(EntxlatStreams, LongDoubleByteRuns)
     }
 }
 
-TEST(EntxlatStreams, WriteErrorIsReported)
-{
-    for (const char* program : { "entxlat", "entxlat5", "entxlats" }) {
-        for (const std::string& input : { std::string(), std::string(BLOCK * 3, 'a') }) {
-            RunOptions options;
-            options.input = input;
-            options.stdout_path = "/dev/full";
-            const RunResult r = run_program(program_path(program), {}, options);
-            EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err, std::string(program) + ": write error: No space left on device\n");
-            EXPECT_EQ(r.status, 1);
-        }
-    }
-}
-
 TEST(EntxlatStreams, ReadErrorIsReported)
 {
     TempDir dir;

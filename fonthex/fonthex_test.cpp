@@ -392,34 +392,6 @@ TEST(FonthexFiles, SegmentsAcrossReadChunks)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(FonthexOutput, WriteErrors)
-{
-    TempDir dir;
-    dir.write("f.pfb", SMALL_FONT);
-    const std::string full = "fonthex: write error: No space left on device\n";
-    {
-        SCOPED_TRACE("output file");
-        const RunResult r = fonthex(dir, { "f.pfb", "/dev/full" });
-        EXPECT_EQ(r.err, full);
-        EXPECT_EQ(r.status, 1);
-    }
-    {
-        SCOPED_TRACE("verbose lines");
-        RunOptions options;
-        options.stdout_path = "/dev/full";
-        const RunResult r = fonthex(dir, { "-v", "f.pfb" }, options);
-        EXPECT_EQ(r.err, full);
-        EXPECT_EQ(r.status, 1);
-    }
-    {
-        SCOPED_TRACE("failure keeps its own status and message");
-        dir.write("bad.pfb", "x");
-        const RunResult r = fonthex(dir, { "bad.pfb", "/dev/full" });
-        EXPECT_EQ(r.err, "bad.pfb: not a pfb file.\n");
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
 // Fonts shipped by the system, where there are some.
 std::vector<fs::path> system_fonts()
 {

@@ -361,14 +361,4 @@ TEST(MergeSort, ShuffledListingsMergeCompletely)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Output, WriteErrorIsReported)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const RunResult r = run_in(listing_a("\\I  {x}, 1.\n"), { "a.lst" }, options);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "idxmerge: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
-}
-
 } // namespace

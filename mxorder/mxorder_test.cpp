@@ -270,25 +270,4 @@ TEST(MxorderInput, UnreadableInputIsReported)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(MxorderOutput, FullDeviceIsReported)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const std::string big = "!1\n" + backward_lines(300) + "!2\n" + backward_lines(300);
-    for (const std::string& input : { "!1\n"s, big + big + big + big + big + big + big + big }) {
-        const RunResult r = mxorder(input, options);
-        EXPECT_EQ(r.err, "mxorder: write error: No space left on device\n");
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
-TEST(MxorderOutput, FullDeviceBeforeFailedCheckKeepsCheckStatus)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const RunResult r = mxorder("!1\n!2\nxyz\n", options);
-    EXPECT_EQ(r.err, "mxorder: write error: No space left on device\nmissing '!'!\nxyz\n");
-    EXPECT_EQ(r.status, 255);
-}
-
 } // namespace

@@ -193,15 +193,4 @@ TEST(PermoctFiles, DirectoryBitsWithoutTypeBits)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(PermoctOutput, WriteErrorOnFullDisk)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    for (const auto& args : std::vector<std::vector<std::string>>{ { "=", "/" }, { "--help" } }) {
-        const RunResult r = permoct(args, options);
-        EXPECT_EQ(r.err, "permoct: write error: No space left on device\n");
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
 } // namespace

@@ -260,18 +260,6 @@ TEST(RasterextFiles, NamedFileIsReadAndNamedInMessages)
     }
 }
 
-TEST(RasterextOutput, WriteErrorOnFullDisk)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    options.input = worked_p6;
-    for (const auto& args : std::vector<std::vector<std::string>>{ {}, { "-h" }, { "-V" } }) {
-        const RunResult r = run_program(program_path("rasterext"), args, options);
-        EXPECT_EQ(r.err, "rasterext: write error: No space left on device\n");
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocation limit stands in for a machine without the memory. A row of
 // 1431655766 pixels of three bytes needs 4294967298 bytes, which 32 bits would make 2.

@@ -119,16 +119,4 @@ TEST(StepcalcMessages, NameIsFixedWhateverTheStartName)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(StepcalcOutput, WriteErrorOnFullDisk)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    for (const auto& args : std::vector<std::vector<std::string>>{ { "1" }, { "-r", "1", "2" } }) {
-        const RunResult r = run_program(program_path("stepcalc"), args, options);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "stepcalc: write error: No space left on device\n");
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
 } // namespace

@@ -305,23 +305,4 @@ TEST(StrnumFiles, DirectoryCannotBeRead)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(StrnumOutput, WriteErrorOnFullDisk)
-{
-    TempDir dir;
-    const std::string good = dir.write("good.pool", "03abc\n*1\n");
-    const std::string bad = dir.write("bad.pool", "03ab\n");
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const std::string write_error = "strnum: write error: No space left on device\n";
-    for (const auto& args :
-        std::vector<std::vector<std::string>>{ { good }, { "--help" }, { "--version" } }) {
-        const RunResult r = strnum(args, options);
-        EXPECT_EQ(r.err, write_error) << args[0];
-        EXPECT_EQ(r.status, 1) << args[0];
-    }
-    const RunResult r = strnum({ bad }, options);
-    EXPECT_EQ(r.err, write_error + "! That POOL line was too short\n");
-    EXPECT_EQ(r.status, 1);
-}
-
 } // namespace

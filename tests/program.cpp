@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,11 +42,17 @@ double now_seconds()
         in_fd = open(options.stdin_path->c_str(), O_RDONLY);
     if (options.stdout_path)
         out_fd = open(options.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (options.stdout_fd >= 0)
+        out_fd = options.stdout_fd;
     if (in_fd < 0 || out_fd < 0)
         _exit(127);
     dup2(in_fd, 0);
     dup2(out_fd, 1);
-    dup2(err_fd, 2);
+    dup2(options.stderr_to_stdout ? out_fd : err_fd, 2);
+    for (const int fd : options.closed)
+        close(fd);
+    for (const std::string& setting : options.env)
+        putenv(const_cast<char*>(setting.c_str()));
     // The parent ignores SIGPIPE; the program gets the default a shell would give it.
     std::signal(SIGPIPE, SIG_DFL);
     if (options.cwd && chdir(options.cwd->c_str()) != 0)
@@ -177,6 +185,83 @@ RunResult run_suite(
     RunOptions options;
     options.input = std::string(input);
     return run_program(program_path(name), args, options);
+}
+
+std::string output_while_input_open(std::string_view name, std::string_view input,
+    std::string_view expected, bool terminal, double seconds)
+{
+    int in_pipe[2];
+    int out_pair[2]; // what the program writes to, what the test reads from
+    if (pipe2(in_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    if (terminal) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            ADD_FAILURE() << "pseudo-terminal: " << std::strerror(errno);
+            return {};
+        }
+        const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        out_pair[0] = master;
+        out_pair[1] = slave;
+    } else if (pipe2(out_pair, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const std::string path = program_path(name);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pair[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0", 0);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pair[1]);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        ADD_FAILURE() << "short write to the program";
+
+    std::string seen;
+    std::string rest;
+    bool input_open = true;
+    const double deadline = now_seconds() + seconds;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        if (now_seconds() > deadline + 30) {
+            ADD_FAILURE() << path << " did not end after the end of its input";
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (input_open && (seen.size() >= expected.size() || now_seconds() > deadline)) {
+            close(in_pipe[1]);
+            input_open = false;
+        }
+        pollfd fds{ out_pair[0], POLLIN, 0 };
+        if (poll(&fds, 1, 100) <= 0)
+            continue;
+        const ssize_t n = read(out_pair[0], buffer.data(), buffer.size());
+        // A terminal's master reads EIO once the program has exited.
+        if (n <= 0)
+            break;
+        (input_open ? seen : rest).append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    close(out_pair[0]);
+    if (input_open)
+        close(in_pipe[1]);
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) { }
+    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0)
+        ADD_FAILURE() << path << " ended with wait status " << wait_status;
+    return seen;
 }
 
 TempDir::TempDir()

@@ -16,6 +16,10 @@ struct RunOptions {
     std::optional<std::string> cwd; // working directory; default: the test's
     std::optional<std::string> stdin_path; // read standard input from this file instead
     std::optional<std::string> stdout_path; // write standard output to this file (/dev/full)
+    int stdout_fd = -1; // or to this descriptor of the test's (a sealed memfd)
+    bool stderr_to_stdout = false; // both streams into `out`, as 2>&1 does
+    std::vector<int> closed; // standard descriptors the program starts without
+    std::vector<std::string> env; // "NAME=value" added to the program's environment
     int timeout_seconds = 120; // a program still running then fails the test
 };
 
@@ -32,6 +36,14 @@ std::string program_path(std::string_view name);
 // or a timeout is recorded as a test failure, with the status left at -1.
 RunResult run_program(
     const std::string& path, const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Starts the program with standard input a pipe that stays open, standard output a pipe
+// or (with `terminal`) a pseudo-terminal in raw mode; writes `input` and returns what the
+// program wrote to standard output while its input was still open: as soon as that is as
+// long as `expected`, or after `seconds`. The program is then given the end of its input
+// and must exit with status 0.
+std::string output_while_input_open(std::string_view name, std::string_view input,
+    std::string_view expected, bool terminal, double seconds = 10);
 
 // Shorthand: run_program(program_path(name), args, {.input = input}).
 RunResult run_suite(

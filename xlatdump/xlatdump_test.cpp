@@ -361,26 +361,4 @@ TEST(XlatdumpArguments, MessagesUseRegisteredName)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(XlatdumpOutput, WriteErrorOnFullDisk)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const RunResult r = dump(words({ 7, 0, 0, 0, 0, 0, 0 }), options);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "xlatdump: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-// The lost write is reported before the fatal message, with its own cause.
-TEST(XlatdumpOutput, WriteErrorBeforeFatalMessage)
-{
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    const RunResult r = dump(words({ 7, 0, 0, 100, 0, 0, 0 }), options);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-        "xlatdump: write error: No space left on device\nxlatdump: fatal: Too many tables.\n");
-    EXPECT_EQ(r.status, 1);
-}
-
 } // namespace

@@ -1,0 +1,41 @@
+// Preloaded into a program built without the sanitizers, makes its allocations fail the way
+// a machine out of memory would: malloc of at least FAIL_MALLOC_MIN bytes and calloc of at
+// least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to the C
+// library's own allocator.
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+
+namespace {
+
+// The limit named by `variable`, or no limit; getenv allocates nothing, so it may run here.
+bool at_least(const char* variable, std::size_t size)
+{
+    const char* text = std::getenv(variable);
+    return text != nullptr && size >= std::strtoull(text, nullptr, 10);
+}
+
+} // namespace
+
+void* malloc(std::size_t size) noexcept
+{
+    if (at_least("FAIL_MALLOC_MIN", size)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    if (at_least("FAIL_CALLOC_MIN", count * size)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_calloc(count, size);
+}
+}
