@@ -264,6 +264,24 @@ std::string output_while_input_open(std::string_view name, std::string_view inpu
     return seen;
 }
 
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+RunResult run_row(const Row& row, std::string_view program, RunOptions options)
+{
+    options.input = row.input;
+    return run_program(program_path(program.empty() ? row.program : program), row.args, options);
+}
+
+void expect_run(const RunResult& result, const Row& row)
+{
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err, row.err);
+    EXPECT_EQ(result.status, row.status);
+}
+
 TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");

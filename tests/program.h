@@ -70,6 +70,32 @@ private:
 // Whole contents of a file as bytes (empty when it can't be read).
 std::string read_file(const std::string& path);
 
+// One black-box case of a table: what a run is given, and what it must write and return.
+// Rows are written with designated initializers, one a line; a stream left out is
+// expected empty and a status left out is 0.
+struct Row {
+    std::string name;
+    std::string program = {}; // for tables over several programs; else the table's own
+    std::vector<std::string> args = {};
+    std::string input = {}; // standard input, or a file's bytes where the table says so
+    std::string out = {};
+    std::string err = {};
+    int status = 0;
+};
+
+void PrintTo(const Row& row, std::ostream* os);
+
+// Runs the built program `program` (row.program when empty) with the row's arguments and
+// its input on standard input.
+RunResult run_row(const Row& row, std::string_view program = {}, RunOptions options = {});
+
+// Checks a run's standard output, standard error and exit status against the row.
+void expect_run(const RunResult& result, const Row& row);
+
+// The fixture of every table of rows; each table names it for its behaviour, for example
+// `using Streams = RowTest;`.
+class RowTest : public ::testing::TestWithParam<Row> { };
+
 // Names a parameterised test after its row: the row type's `name` member.
 struct RowName {
     template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
