@@ -1,16 +1,50 @@
 # Helpers that turn each program, its tests and its manual page into targets.
 
-# add_suite_program(NAME SOURCES src... [LIBS lib...] [DEFINES def...] [MAN page])
-# builds one program into bin/ and installs it with its manual page.
+# add_suite_program(NAME [FROM FOLDER] [LIBS lib...] [DEFINES def...]) builds program NAME
+# from FOLDER/FOLDER.cpp (FOLDER is NAME unless given) into bin/ and installs it. Its other
+# files are found by name, and a missing one stops the configuration:
+#   fuzz/FOLDER_fuzz.cpp  the fuzz driver (its stored inputs in fuzz/corpus/NAME)
+#   FOLDER/NAME.1         the manual page, installed and linted
+#   FOLDER/NAME_test.cpp  the black-box tests
+#   examples/NAME/        the example, checked against examples/expected/NAME.txt
+# A variant built FROM another program's folder (with its own DEFINES) has only the fuzz
+# driver of these: its manual page is a link to the folder's page, and the folder's tests
+# run it too.
 function(add_suite_program name)
-  cmake_parse_arguments(P "" "MAN" "SOURCES;LIBS;DEFINES" ${ARGN})
-  add_executable(${name} ${P_SOURCES})
+  cmake_parse_arguments(P "" "FROM" "LIBS;DEFINES" ${ARGN})
+  set(folder ${name})
+  if(P_FROM)
+    set(folder ${P_FROM})
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/${folder})
+  set(source ${dir}/${folder}.cpp)
+  set(driver ${CMAKE_SOURCE_DIR}/fuzz/${folder}_fuzz.cpp)
+  set(required ${source} ${driver})
+  if(NOT P_FROM)
+    list(APPEND required ${dir}/${name}.1 ${dir}/${name}_test.cpp
+      ${CMAKE_SOURCE_DIR}/examples/${name})
+  endif()
+  foreach(file ${required})
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "program ${name}: ${file} is missing")
+    endif()
+  endforeach()
+
+  add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE suite_warnings ${P_LIBS})
   target_compile_definitions(${name} PRIVATE ${P_DEFINES})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
-  if(P_MAN)
-    add_suite_man(${P_MAN})
+  add_suite_fuzz(${name} ${driver} ${source} "${P_LIBS}" "${P_DEFINES}")
+  if(P_FROM)
+    add_suite_man_link(${name} ${folder})
+    if(TARGET ${folder}_test)
+      add_dependencies(${folder}_test ${name})
+    endif()
+  else()
+    add_suite_man(${dir}/${name}.1)
+    add_suite_test(${name}_test SOURCES ${dir}/${name}_test.cpp PROGRAMS ${name})
+    add_suite_example(${name})
   endif()
 endfunction()
 
@@ -24,9 +58,15 @@ function(add_suite_man page)
   endif()
 endfunction()
 
+# add_suite_man_link(NAME PAGE) installs NAME.1 as a link to the manual page PAGE.1.
+function(add_suite_man_link name page)
+  file(CREATE_LINK ${page}.1 ${CMAKE_BINARY_DIR}/man/${name}.1 SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
 # add_suite_test(NAME SOURCES src... [PROGRAMS prog...] [LIBS lib...])
 # builds a GoogleTest binary; PROGRAMS are built first and found through
-# suite_bin_path() in the tests.
+# program_path() (tests/program.h) in the tests.
 function(add_suite_test name)
   if(NOT SUITE_TESTS)
     return()
@@ -41,22 +81,20 @@ function(add_suite_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
 
-# add_suite_fuzz(NAME DRIVER driver.cpp SOURCES program-src... [LIBS lib...])
-# builds fuzz_NAME: the program's own sources, with main renamed to program_main, behind a
-# driver that feeds it one input file (see fuzz/driver.h). Under the fuzz preset AFL++ runs
-# it (fuzz/run); in the test build every stored input in fuzz/corpus/NAME and
-# fuzz/crashes/NAME is replayed under the sanitizers.
-function(add_suite_fuzz name)
+# add_suite_fuzz(NAME DRIVER SOURCE LIBS DEFINES) builds fuzz_NAME: the program's own source,
+# with main renamed to program_main, behind a driver that feeds it one input file (see
+# fuzz/driver.h). Under the fuzz preset AFL++ runs it (fuzz/run); in the test build every
+# stored input in fuzz/corpus/NAME and fuzz/crashes/NAME is replayed under the sanitizers.
+function(add_suite_fuzz name driver source libs defines)
   if(NOT SUITE_TESTS AND NOT SUITE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "DRIVER" "SOURCES;LIBS" ${ARGN})
-  add_library(fuzz_${name}_program OBJECT ${F_SOURCES})
-  target_compile_definitions(fuzz_${name}_program PRIVATE main=program_main)
-  target_link_libraries(fuzz_${name}_program PRIVATE suite_warnings ${F_LIBS})
+  add_library(fuzz_${name}_program OBJECT ${source})
+  target_compile_definitions(fuzz_${name}_program PRIVATE main=program_main ${defines})
+  target_link_libraries(fuzz_${name}_program PRIVATE suite_warnings ${libs})
   target_include_directories(fuzz_${name}_program PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
-  add_executable(fuzz_${name} ${F_DRIVER} $<TARGET_OBJECTS:fuzz_${name}_program>)
-  target_link_libraries(fuzz_${name} PRIVATE suite_warnings suite_fuzzdriver ${F_LIBS})
+  add_executable(fuzz_${name} ${driver} $<TARGET_OBJECTS:fuzz_${name}_program>)
+  target_link_libraries(fuzz_${name} PRIVATE suite_warnings suite_fuzzdriver ${libs})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   if(SUITE_TESTS)
     add_executable(fuzz_${name}_replay ${CMAKE_SOURCE_DIR}/fuzz/replay_test.cpp)

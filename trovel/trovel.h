@@ -1,6 +1,7 @@
 // The file-search library binding: what strnum, xlatdump and fonthex ask of the
-// distribution's file-search library. The suite ships a stand-in (trovel.cpp) that does
-// the least these programs need; a build against the real library uses this header alone.
+// distribution's file-search library. The build links the stand-in in trovel.cpp, which
+// does the least these programs need; the programs rely on nothing beyond this header, so
+// the distribution's library can take the stand-in's place in trovel/CMakeLists.txt.
 #pragma once
 
 #include <cstddef>
