@@ -109,30 +109,35 @@ std::string check_round_trip(std::string_view pfb, std::string_view pfa)
     }
 }
 
-// Conversion of f.pfb into f.pfa: the output file's contents, standard output and error,
-// and the exit status.
-struct ConvertCase {
-    std::string name;
-    std::vector<std::string> args;
-    std::string input;
-    std::string pfa;
-    std::string out;
-    std::string err;
-    int status;
+// A conversion of f.pfb into f.pfa: the row's input is the bytes of f.pfb, and `pfa` is
+// what f.pfa must hold afterwards (left out: nothing).
+struct Conversion {
+    Row row;
+    std::string pfa = {};
 };
 
-class Convert : public ::testing::TestWithParam<ConvertCase> { };
+void PrintTo(const Conversion& conversion, std::ostream* os)
+{
+    PrintTo(conversion.row, os);
+}
+
+// Names a test after the row of a table's case.
+struct CaseName {
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.row.name;
+    }
+};
+
+class Convert : public ::testing::TestWithParam<Conversion> { };
 
 TEST_P(Convert, WritesOutputFile)
 {
-    const ConvertCase& c = GetParam();
+    const Conversion& c = GetParam();
     TempDir dir;
-    dir.write("f.pfb", c.input);
-    const RunResult r = fonthex(dir, c.args);
+    dir.write("f.pfb", c.row.input);
+    expect_run(fonthex(dir, c.row.args), c.row);
     EXPECT_EQ(read_file(dir.file("f.pfa")), c.pfa);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
 }
 
 const std::string B30 = pattern(30, 30);
@@ -144,120 +149,185 @@ const std::string B256 = [] {
     return all;
 }();
 
-INSTANTIATE_TEST_SUITE_P(LineLayout, Convert,
-    ::testing::Values(ConvertCase{ "Empty", { "f.pfb" }, segment(2, "") + END, "\n", "", "", 0 },
-        ConvertCase{ "TwentyNine", { "f.pfb" }, segment(2, B30.substr(0, 29)) + END,
-            hex(B30.substr(0, 29)) + "\n", "", "", 0 },
-        ConvertCase{ "ThirtyEndsWithEmptyLine", { "f.pfb" }, segment(2, B30) + END,
-            hex(B30) + "\n\n", "", "", 0 },
-        ConvertCase{ "ThirtyOne", { "f.pfb" }, segment(2, B61.substr(0, 31)) + END,
-            hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)) + "\n", "", "", 0 },
-        ConvertCase{ "Sixty", { "f.pfb" }, segment(2, B61.substr(0, 60)) + END,
-            hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 30)) + "\n\n", "", "", 0 },
-        ConvertCase{ "SixtyOne", { "f.pfb" }, segment(2, B61) + END,
-            hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 30)) + "\n" + hex(B61.substr(60))
-                + "\n",
-            "", "", 0 },
-        ConvertCase{ "CountRestartsEverySegment", { "f.pfb" },
-            segment(2, B61.substr(0, 20)) + segment(2, B30) + END,
-            hex(B61.substr(0, 20)) + "\n" + hex(B30) + "\n\n", "", "", 0 },
-        ConvertCase{ "EveryByteValueLowerCase", { "f.pfb" },
-            segment(2, B256.substr(0, 30)) + segment(2, B256.substr(240)) + END,
-            "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d\n\n"
-            "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff\n",
-            "", "", 0 }),
-    RowName());
+const Conversion LINE_LAYOUT[] = {
+    { .row = { .name = "Empty", .args = { "f.pfb" }, .input = segment(2, "") + END }, .pfa = "\n" },
+    { .row = { .name = "TwentyNine",
+          .args = { "f.pfb" },
+          .input = segment(2, B30.substr(0, 29)) + END },
+        .pfa = hex(B30.substr(0, 29)) + "\n" },
+    { .row = { .name = "ThirtyEndsWithEmptyLine",
+          .args = { "f.pfb" },
+          .input = segment(2, B30) + END },
+        .pfa = hex(B30) + "\n\n" },
+    { .row = { .name = "ThirtyOne",
+          .args = { "f.pfb" },
+          .input = segment(2, B61.substr(0, 31)) + END },
+        .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)) + "\n" },
+    { .row = { .name = "Sixty", .args = { "f.pfb" }, .input = segment(2, B61.substr(0, 60)) + END },
+        .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 30)) + "\n\n" },
+    { .row = { .name = "SixtyOne", .args = { "f.pfb" }, .input = segment(2, B61) + END },
+        .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 30)) + "\n" + hex(B61.substr(60))
+            + "\n" },
+    { .row = { .name = "CountRestartsEverySegment",
+          .args = { "f.pfb" },
+          .input = segment(2, B61.substr(0, 20)) + segment(2, B30) + END },
+        .pfa = hex(B61.substr(0, 20)) + "\n" + hex(B30) + "\n\n" },
+    { .row = { .name = "EveryByteValueLowerCase",
+          .args = { "f.pfb" },
+          .input = segment(2, B256.substr(0, 30)) + segment(2, B256.substr(240)) + END },
+        .pfa = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d\n\n"
+               "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff\n" },
+};
+INSTANTIATE_TEST_SUITE_P(LineLayout, Convert, ::testing::ValuesIn(LINE_LAYOUT), CaseName());
 
-INSTANTIATE_TEST_SUITE_P(Text, Convert,
-    ::testing::Values(ConvertCase{ "CopiedWithoutAdditions", { "f.pfb" },
-                          segment(1, "%!PS-Font\nend") + END, "%!PS-Font\nend", "", "", 0 },
-        ConvertCase{ "CarriageReturnBecomesLineFeed", { "f.pfb" }, segment(1, "a\rb\r") + END,
-            "a\nb\n", "", "", 0 },
-        ConvertCase{ "CrLfBecomesTwoLineFeeds", { "f.pfb" }, segment(1, "a\r\nb") + END, "a\n\nb",
-            "", "", 0 },
-        ConvertCase{ "AnyOtherByteUnchanged", { "f.pfb" },
-            segment(1, std::string("\0\xff\x0b\x0c\x8d", 5)) + END,
-            std::string("\0\xff\x0b\x0c\x8d", 5), "", "", 0 },
-        ConvertCase{ "TextBinaryText", { "f.pfb" },
-            segment(1, "head\r") + segment(2, "\xde\xad") + segment(1, "tail\r") + END,
-            "head\ndead\ntail\n", "", "", 0 }),
-    RowName());
+const Conversion TEXT[] = {
+    { .row = { .name = "CopiedWithoutAdditions",
+          .args = { "f.pfb" },
+          .input = segment(1, "%!PS-Font\nend") + END },
+        .pfa = "%!PS-Font\nend" },
+    { .row = { .name = "CarriageReturnBecomesLineFeed",
+          .args = { "f.pfb" },
+          .input = segment(1, "a\rb\r") + END },
+        .pfa = "a\nb\n" },
+    { .row = { .name = "CrLfBecomesTwoLineFeeds",
+          .args = { "f.pfb" },
+          .input = segment(1, "a\r\nb") + END },
+        .pfa = "a\n\nb" },
+    { .row = { .name = "AnyOtherByteUnchanged",
+          .args = { "f.pfb" },
+          .input = segment(1, std::string("\0\xff\x0b\x0c\x8d", 5)) + END },
+        .pfa = std::string("\0\xff\x0b\x0c\x8d", 5) },
+    { .row = { .name = "TextBinaryText",
+          .args = { "f.pfb" },
+          .input = segment(1, "head\r") + segment(2, "\xde\xad") + segment(1, "tail\r") + END },
+        .pfa = "head\ndead\ntail\n" },
+};
+INSTANTIATE_TEST_SUITE_P(Text, Convert, ::testing::ValuesIn(TEXT), CaseName());
 
 const std::string SMALL_FONT = segment(1, "%!\r") + segment(2, "\x01\x02\x03") + END;
 
-INSTANTIATE_TEST_SUITE_P(Verbose, Convert,
-    ::testing::Values(
-        ConvertCase{ "OneLinePerSegment", { "-v", "f.pfb" }, SMALL_FONT, "%!\n010203\n",
-            "Type: 1,  plain text, length 3\n"
-            "Type: 2,  binary data, length 3\n"
-            "Type: 3, End of file\n",
-            "", 0 },
-        ConvertCase{ "RepeatedLetters", { "-vvv", "f.pfb" }, segment(2, "") + END, "\n",
-            "Type: 2,  binary data, length 0\nType: 3, End of file\n", "", 0 },
-        ConvertCase{
-            "LoneDashChangesNothing", { "-", "f.pfb" }, SMALL_FONT, "%!\n010203\n", "", "", 0 },
-        ConvertCase{ "LengthsAboveTwoGigabytesPrintUnsigned", { "-v", "f.pfb" },
-            header(2, 0x80000000u) + "\x01", "01", "Type: 2,  binary data, length 2147483648\n",
-            "f.pfb: premature end of file.\n", 1 }),
-    RowName());
+const Conversion VERBOSE[] = {
+    { .row = { .name = "OneLinePerSegment",
+          .args = { "-v", "f.pfb" },
+          .input = SMALL_FONT,
+          .out = "Type: 1,  plain text, length 3\n"
+                 "Type: 2,  binary data, length 3\n"
+                 "Type: 3, End of file\n" },
+        .pfa = "%!\n010203\n" },
+    { .row = { .name = "RepeatedLetters",
+          .args = { "-vvv", "f.pfb" },
+          .input = segment(2, "") + END,
+          .out = "Type: 2,  binary data, length 0\nType: 3, End of file\n" },
+        .pfa = "\n" },
+    { .row = { .name = "LoneDashChangesNothing", .args = { "-", "f.pfb" }, .input = SMALL_FONT },
+        .pfa = "%!\n010203\n" },
+    { .row = { .name = "LengthsAboveTwoGigabytesPrintUnsigned",
+          .args = { "-v", "f.pfb" },
+          .input = header(2, 0x80000000u) + "\x01",
+          .out = "Type: 2,  binary data, length 2147483648\n",
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 },
+        .pfa = "01" },
+};
+INSTANTIATE_TEST_SUITE_P(Verbose, Convert, ::testing::ValuesIn(VERBOSE), CaseName());
 
-INSTANTIATE_TEST_SUITE_P(Endings, Convert,
-    ::testing::Values(
-        ConvertCase{ "BytesAfterEndSegmentIgnored", { "f.pfb" },
-            segment(1, "x") + END + le32(7) + "garbage" + segment(2, "zz"), "x", "", "", 0 },
-        ConvertCase{ "NoEndSegmentConvertsThenFails", { "f.pfb" },
-            segment(1, "x") + segment(2, "y"), "x79\n", "", "f.pfb: not a pfb file.\n", 1 },
-        ConvertCase{
-            "EmptyInputLeavesEmptyOutput", { "f.pfb" }, "", "", "", "f.pfb: not a pfb file.\n", 1 },
-        ConvertCase{ "AsciiFontIsNotPfb", { "-v", "f.pfb" }, "%!PS-AdobeFont-1.0\n", "", "",
-            "f.pfb: not a pfb file.\n", 1 },
-        ConvertCase{ "BadMarkerAfterSegment", { "f.pfb" }, segment(1, "ok") + "\x81\x01", "ok", "",
-            "f.pfb: not a pfb file.\n", 1 },
-        ConvertCase{ "MarkerAsLastByte", { "-v", "f.pfb" }, segment(1, "a") + "\x80", "a",
-            "Type: 1,  plain text, length 1\nType: -1, ", "Unknown field type: -1\n", 1 },
-        ConvertCase{ "TypeFour", { "f.pfb" }, segment(4, "xyz") + END, "", "",
-            "Unknown field type: 4\n", 1 },
-        ConvertCase{ "TypeByte255", { "f.pfb" }, std::string("\x80\xff") + END, "", "",
-            "Unknown field type: 255\n", 1 }),
-    RowName());
+const Conversion ENDINGS[] = {
+    { .row = { .name = "BytesAfterEndSegmentIgnored",
+          .args = { "f.pfb" },
+          .input = segment(1, "x") + END + le32(7) + "garbage" + segment(2, "zz") },
+        .pfa = "x" },
+    { .row = { .name = "NoEndSegmentConvertsThenFails",
+          .args = { "f.pfb" },
+          .input = segment(1, "x") + segment(2, "y"),
+          .err = "f.pfb: not a pfb file.\n",
+          .status = 1 },
+        .pfa = "x79\n" },
+    { .row = { .name = "EmptyInputLeavesEmptyOutput",
+          .args = { "f.pfb" },
+          .err = "f.pfb: not a pfb file.\n",
+          .status = 1 } },
+    { .row = { .name = "AsciiFontIsNotPfb",
+          .args = { "-v", "f.pfb" },
+          .input = "%!PS-AdobeFont-1.0\n",
+          .err = "f.pfb: not a pfb file.\n",
+          .status = 1 } },
+    { .row = { .name = "BadMarkerAfterSegment",
+          .args = { "f.pfb" },
+          .input = segment(1, "ok") + "\x81\x01",
+          .err = "f.pfb: not a pfb file.\n",
+          .status = 1 },
+        .pfa = "ok" },
+    { .row = { .name = "MarkerAsLastByte",
+          .args = { "-v", "f.pfb" },
+          .input = segment(1, "a") + "\x80",
+          .out = "Type: 1,  plain text, length 1\nType: -1, ",
+          .err = "Unknown field type: -1\n",
+          .status = 1 },
+        .pfa = "a" },
+    { .row = { .name = "TypeFour",
+          .args = { "f.pfb" },
+          .input = segment(4, "xyz") + END,
+          .err = "Unknown field type: 4\n",
+          .status = 1 } },
+    { .row = { .name = "TypeByte255",
+          .args = { "f.pfb" },
+          .input = std::string("\x80\xff") + END,
+          .err = "Unknown field type: 255\n",
+          .status = 1 } },
+};
+INSTANTIATE_TEST_SUITE_P(Endings, Convert, ::testing::ValuesIn(ENDINGS), CaseName());
 
 // Input that ends inside a segment: the real bytes are written, never bytes made from the
 // end of the input, and the run fails.
-INSTANTIATE_TEST_SUITE_P(Truncated, Convert,
-    ::testing::Values(ConvertCase{ "NoLength", { "-v", "f.pfb" }, "\x80\x02", "", "Type: 2, ",
-                          "f.pfb: premature end of file.\n", 1 },
-        ConvertCase{ "ThreeLengthBytes", { "f.pfb" }, std::string("\x80\x01\x05\x00\x00", 5), "",
-            "", "f.pfb: premature end of file.\n", 1 },
-        ConvertCase{ "TextCutShort", { "f.pfb" }, header(1, 10) + "ab\rc", "ab\nc", "",
-            "f.pfb: premature end of file.\n", 1 },
-        ConvertCase{ "BinaryCutShortAfterFullLine", { "f.pfb" }, header(2, 40) + B61.substr(0, 31),
-            hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)), "",
-            "f.pfb: premature end of file.\n", 1 },
-        ConvertCase{ "LengthOfAllOnes", { "-v", "f.pfb" }, header(2, 0xffffffffu) + "\xab", "ab",
-            "Type: 2,  binary data, length 4294967295\n", "f.pfb: premature end of file.\n", 1 },
-        ConvertCase{ "EndSegmentDoesNotRescue", { "f.pfb" }, header(1, 20) + END, "\x80\x03", "",
-            "f.pfb: premature end of file.\n", 1 }),
-    RowName());
-
-// Command lines that stop before any file is opened: standard error and status, and no
-// output file made.
-struct CommandCase {
-    std::string name;
-    std::vector<std::string> args;
-    std::string err;
+const Conversion TRUNCATED[] = {
+    { .row = { .name = "NoLength",
+          .args = { "-v", "f.pfb" },
+          .input = "\x80\x02",
+          .out = "Type: 2, ",
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 } },
+    { .row = { .name = "ThreeLengthBytes",
+          .args = { "f.pfb" },
+          .input = std::string("\x80\x01\x05\x00\x00", 5),
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 } },
+    { .row = { .name = "TextCutShort",
+          .args = { "f.pfb" },
+          .input = header(1, 10) + "ab\rc",
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 },
+        .pfa = "ab\nc" },
+    { .row = { .name = "BinaryCutShortAfterFullLine",
+          .args = { "f.pfb" },
+          .input = header(2, 40) + B61.substr(0, 31),
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 },
+        .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)) },
+    { .row = { .name = "LengthOfAllOnes",
+          .args = { "-v", "f.pfb" },
+          .input = header(2, 0xffffffffu) + "\xab",
+          .out = "Type: 2,  binary data, length 4294967295\n",
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 },
+        .pfa = "ab" },
+    { .row = { .name = "EndSegmentDoesNotRescue",
+          .args = { "f.pfb" },
+          .input = header(1, 20) + END,
+          .err = "f.pfb: premature end of file.\n",
+          .status = 1 },
+        .pfa = "\x80\x03" },
 };
+INSTANTIATE_TEST_SUITE_P(Truncated, Convert, ::testing::ValuesIn(TRUNCATED), CaseName());
 
-class CommandLine : public ::testing::TestWithParam<CommandCase> { };
+// Command lines that stop before any file is opened, in a folder holding f.pfb: standard
+// error and status, and no output file made.
+using CommandLine = RowTest;
 
 TEST_P(CommandLine, FailsWithoutOutputFile)
 {
-    const CommandCase& c = GetParam();
     TempDir dir;
     dir.write("f.pfb", SMALL_FONT);
-    const RunResult r = fonthex(dir, c.args);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
+    expect_run(fonthex(dir, GetParam().args), GetParam());
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(dir.path()))
         files.push_back(entry.path().filename().string());
@@ -269,33 +339,54 @@ const std::string BANNER = "fonthex (rastrum) version 1.8 (Quillset 2021)\n"
                            "\nEmail bug reports to quillset-bugs@quillset.org.\n";
 const std::string USAGE = "Usage: fonthex [-v] pfbfile [pfafile]\n";
 
-INSTANTIATE_TEST_SUITE_P(Fonthex, CommandLine,
-    ::testing::Values(CommandCase{ "NoArguments", {}, BANNER },
-        CommandCase{ "VerboseAlone", { "-v" }, BANNER },
-        CommandCase{ "InvalidLetter", { "-x", "f.pfb" }, "fonthex: x invalid option\n" },
-        CommandCase{ "InvalidAfterV", { "-vx", "f.pfb" }, "fonthex: x invalid option\n" },
-        CommandCase{ "FirstBadLetterReported", { "-vqz" }, "fonthex: q invalid option\n" },
-        CommandCase{ "DoubleDash", { "--", "f.pfb" }, "fonthex: - invalid option\n" },
-        CommandCase{ "ThreeFiles", { "f.pfb", "a.pfa", "b.pfa" }, USAGE },
-        CommandCase{ "OptionAfterTwoFiles", { "-v", "f.pfb", "a.pfa", "-v" }, USAGE },
-        CommandCase{ "MissingInput", { "missing.pfb" }, "Can't open missing.pfb\n" },
-        CommandCase{ "MissingInputNamedOutput", { "-v", "missing.pfb", "out.pfa" },
-            "Can't open missing.pfb\n" },
-        CommandCase{ "OutputInMissingFolder", { "f.pfb", "no/such/out.pfa" },
-            "Can't open no/such/out.pfa\n" },
-        CommandCase{ "OutputIsAFolder", { "f.pfb", "." }, "Can't open .\n" }),
-    RowName());
+const Row COMMAND_LINES[] = {
+    { .name = "NoArguments", .err = BANNER, .status = 1 },
+    { .name = "VerboseAlone", .args = { "-v" }, .err = BANNER, .status = 1 },
+    { .name = "InvalidLetter",
+        .args = { "-x", "f.pfb" },
+        .err = "fonthex: x invalid option\n",
+        .status = 1 },
+    { .name = "InvalidAfterV",
+        .args = { "-vx", "f.pfb" },
+        .err = "fonthex: x invalid option\n",
+        .status = 1 },
+    { .name = "FirstBadLetterReported",
+        .args = { "-vqz" },
+        .err = "fonthex: q invalid option\n",
+        .status = 1 },
+    { .name = "DoubleDash",
+        .args = { "--", "f.pfb" },
+        .err = "fonthex: - invalid option\n",
+        .status = 1 },
+    { .name = "ThreeFiles", .args = { "f.pfb", "a.pfa", "b.pfa" }, .err = USAGE, .status = 1 },
+    { .name = "OptionAfterTwoFiles",
+        .args = { "-v", "f.pfb", "a.pfa", "-v" },
+        .err = USAGE,
+        .status = 1 },
+    { .name = "MissingInput",
+        .args = { "missing.pfb" },
+        .err = "Can't open missing.pfb\n",
+        .status = 1 },
+    { .name = "MissingInputNamedOutput",
+        .args = { "-v", "missing.pfb", "out.pfa" },
+        .err = "Can't open missing.pfb\n",
+        .status = 1 },
+    { .name = "OutputInMissingFolder",
+        .args = { "f.pfb", "no/such/out.pfa" },
+        .err = "Can't open no/such/out.pfa\n",
+        .status = 1 },
+    { .name = "OutputIsAFolder", .args = { "f.pfb", "." }, .err = "Can't open .\n", .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Fonthex, CommandLine, ::testing::ValuesIn(COMMAND_LINES), RowName());
 
 TEST(FonthexArguments, OptionAfterInputIsOutputName)
 {
     TempDir dir;
     dir.write("f.pfb", SMALL_FONT);
-    const RunResult r = fonthex(dir, { "f.pfb", "-v" });
+    const Row row = { .name = "OptionAfterInput", .args = { "f.pfb", "-v" } };
+    expect_run(fonthex(dir, row.args), row);
     EXPECT_EQ(read_file(dir.file("-v")), "%!\n010203\n");
     EXPECT_FALSE(fs::exists(dir.file("f.pfa")));
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
 }
 
 TEST(FonthexArguments, OutputExistingFileIsReplaced)
@@ -309,75 +400,84 @@ TEST(FonthexArguments, OutputExistingFileIsReplaced)
 }
 
 // The output name made from the input name: the extension begins at the first dot of the
-// last component.
-struct NameCase {
-    std::string name;
-    std::string input;
-    std::string output;
+// last component. The row's one argument names the input file, which holds SMALL_FONT;
+// `pfa_name` is the file its conversion must be written to.
+struct Naming {
+    Row row;
+    std::string pfa_name;
 };
 
-class OutputName : public ::testing::TestWithParam<NameCase> { };
+void PrintTo(const Naming& naming, std::ostream* os)
+{
+    PrintTo(naming.row, os);
+}
+
+class OutputName : public ::testing::TestWithParam<Naming> { };
 
 TEST_P(OutputName, ReplacesExtension)
 {
-    const NameCase& c = GetParam();
+    const Naming& c = GetParam();
     TempDir dir;
-    fs::create_directories(dir.path() / fs::path(c.input).parent_path());
-    dir.write(c.input, SMALL_FONT);
-    const RunResult r = fonthex(dir, { c.input });
-    EXPECT_EQ(read_file(dir.file(c.output)), "%!\n010203\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    const std::string& input = c.row.args.front();
+    fs::create_directories(dir.path() / fs::path(input).parent_path());
+    dir.write(input, SMALL_FONT);
+    expect_run(fonthex(dir, c.row.args), c.row);
+    EXPECT_EQ(read_file(dir.file(c.pfa_name)), "%!\n010203\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonthex, OutputName,
-    ::testing::Values(NameCase{ "InFolder", "fonts/serif.pfb", "fonts/serif.pfa" },
-        NameCase{ "DotInFolderOnly", "a.b/serif", "a.b/serif.pfa" },
-        NameCase{ "FirstDotCounts", "serif.old.pfb", "serif.pfa" },
-        NameCase{ "TrailingDot", "serif.", "serif.pfa" },
-        NameCase{ "LeadingDotIsAllExtension", "fonts/.pfb", "fonts/.pfa" },
-        NameCase{ "LeadingDotWithoutFolder", ".serif.pfb", ".pfa" },
-        NameCase{ "CaseMatters", "serif.PFA", "serif.pfa" },
-        NameCase{ "NoExtension", "serif", "serif.pfa" }),
-    RowName());
+const Naming NAMINGS[] = {
+    { .row = { .name = "InFolder", .args = { "fonts/serif.pfb" } }, .pfa_name = "fonts/serif.pfa" },
+    { .row = { .name = "DotInFolderOnly", .args = { "a.b/serif" } }, .pfa_name = "a.b/serif.pfa" },
+    { .row = { .name = "FirstDotCounts", .args = { "serif.old.pfb" } }, .pfa_name = "serif.pfa" },
+    { .row = { .name = "TrailingDot", .args = { "serif." } }, .pfa_name = "serif.pfa" },
+    { .row = { .name = "LeadingDotIsAllExtension", .args = { "fonts/.pfb" } },
+        .pfa_name = "fonts/.pfa" },
+    { .row = { .name = "LeadingDotWithoutFolder", .args = { ".serif.pfb" } }, .pfa_name = ".pfa" },
+    { .row = { .name = "CaseMatters", .args = { "serif.PFA" } }, .pfa_name = "serif.pfa" },
+    { .row = { .name = "NoExtension", .args = { "serif" } }, .pfa_name = "serif.pfa" },
+};
+INSTANTIATE_TEST_SUITE_P(Fonthex, OutputName, ::testing::ValuesIn(NAMINGS), CaseName());
 
 // An output that resolves to the input is refused before it is opened, so the input is
-// never truncated.
-struct SameFileCase {
-    std::string name;
-    std::string input;
-    std::vector<std::string> args;
-    std::string err;
-};
-
-class SameFile : public ::testing::TestWithParam<SameFileCase> { };
+// never truncated. The folder holds the font as f.pfb and as f.pfa, and hard.pfa and
+// soft.pfa are links to f.pfb.
+using SameFile = RowTest;
 
 TEST_P(SameFile, RefusedAndInputKept)
 {
-    const SameFileCase& c = GetParam();
     TempDir dir;
-    dir.write(c.input, SMALL_FONT);
-    ASSERT_EQ(link(dir.file(c.input).c_str(), dir.file("hard.pfa").c_str()), 0);
-    ASSERT_EQ(symlink(c.input.c_str(), dir.file("soft.pfa").c_str()), 0);
-    const RunResult r = fonthex(dir, c.args);
-    EXPECT_EQ(read_file(dir.file(c.input)), SMALL_FONT);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
+    dir.write("f.pfb", SMALL_FONT);
+    dir.write("f.pfa", SMALL_FONT);
+    ASSERT_EQ(link(dir.file("f.pfb").c_str(), dir.file("hard.pfa").c_str()), 0);
+    ASSERT_EQ(symlink("f.pfb", dir.file("soft.pfa").c_str()), 0);
+    expect_run(fonthex(dir, GetParam().args), GetParam());
+    EXPECT_EQ(read_file(dir.file("f.pfb")), SMALL_FONT);
+    EXPECT_EQ(read_file(dir.file("f.pfa")), SMALL_FONT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonthex, SameFile,
-    ::testing::Values(SameFileCase{ "InputAlreadyPfa", "f.pfa", { "-v", "f.pfa" },
-                          "f.pfa: output file is the input file.\n" },
-        SameFileCase{
-            "SameName", "f.pfb", { "f.pfb", "f.pfb" }, "f.pfb: output file is the input file.\n" },
-        SameFileCase{ "OtherPath", "f.pfb", { "f.pfb", "./f.pfb" },
-            "./f.pfb: output file is the input file.\n" },
-        SameFileCase{ "HardLink", "f.pfb", { "f.pfb", "hard.pfa" },
-            "hard.pfa: output file is the input file.\n" },
-        SameFileCase{ "SymbolicLink", "f.pfb", { "f.pfb", "soft.pfa" },
-            "soft.pfa: output file is the input file.\n" }),
-    RowName());
+const Row SAME_FILES[] = {
+    { .name = "InputAlreadyPfa",
+        .args = { "-v", "f.pfa" },
+        .err = "f.pfa: output file is the input file.\n",
+        .status = 1 },
+    { .name = "SameName",
+        .args = { "f.pfb", "f.pfb" },
+        .err = "f.pfb: output file is the input file.\n",
+        .status = 1 },
+    { .name = "OtherPath",
+        .args = { "f.pfb", "./f.pfb" },
+        .err = "./f.pfb: output file is the input file.\n",
+        .status = 1 },
+    { .name = "HardLink",
+        .args = { "f.pfb", "hard.pfa" },
+        .err = "hard.pfa: output file is the input file.\n",
+        .status = 1 },
+    { .name = "SymbolicLink",
+        .args = { "f.pfb", "soft.pfa" },
+        .err = "soft.pfa: output file is the input file.\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Fonthex, SameFile, ::testing::ValuesIn(SAME_FILES), RowName());
 
 TEST(FonthexFiles, SegmentsAcrossReadChunks)
 {

@@ -10,30 +10,11 @@ namespace {
 
 using namespace std::string_literals;
 
-RunResult mxorder(std::string_view input, const RunOptions& base = {})
-{
-    RunOptions options = base;
-    options.input = std::string(input);
-    return run_program(program_path("mxorder"), {}, options);
-}
-
-struct StreamCase {
-    const char* name;
-    std::string input;
-    std::string out;
-    std::string err;
-    int status;
-};
-
-class Streams : public ::testing::TestWithParam<StreamCase> { };
+using Streams = RowTest;
 
 TEST_P(Streams, WritesGroupsAndReportsTheFirstBadLine)
 {
-    const StreamCase& c = GetParam();
-    const RunResult r = mxorder(c.input);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    expect_run(run_row(GetParam(), "mxorder"), GetParam());
 }
 
 // A line of LENGTH_WITH_FEED characters that passes every check.
@@ -49,163 +30,250 @@ const std::string key29 = "+ x \\9{" + std::string(29, 'k') + "} 1\n";
 const std::string key30 = "+ x \\9{" + std::string(30, 'k') + "} 1\n";
 const std::string long_page = "!" + std::string(120, '7') + "\n";
 
-INSTANTIATE_TEST_SUITE_P(Groups, Streams,
-    ::testing::Values(StreamCase{ "EmptyInput", "", "", "", 0 },
-        StreamCase{ "PageOnly", "!12\n", "\\donewithpage12\n", "", 0 },
-        StreamCase{ "EmptyPageText", "!\n", "\\donewithpage\n", "", 0 },
-        StreamCase{ "PageOfTenCharacters", "!0123456789\n", "\\donewithpage0123456789\n", "", 0 },
-        StreamCase{ "PageOfElevenCharacters", "!0123456789a\n", "",
-            "page number too long!\n!0123456789a\n", 254 },
-        StreamCase{
-            "LastPageOfElevenWithoutFeed", "!0123456789a", "\\donewithpage0123456789a\n", "", 0 },
-        StreamCase{ "LastPageOfTwelveWithoutFeed", "!0123456789ab", "",
-            "page number too long!\n!0123456789ab", 254 },
-        StreamCase{ "LongPageLineShowsItsFirstPiece", long_page, "",
-            "page number too long!\n!" + std::string(98, '7'), 254 },
-        StreamCase{ "SortsByKey", "!5\n+ x \\9{b} 1\n+ y \\9{a} 2\n+ z \\9{a} 3\n",
-            "y \\9{a} 2\nz \\9{a} 3\nx \\9{b} 1\n\\donewithpage5\n", "", 0 },
-        StreamCase{ "CaseFoldedKeysKeepInputOrder",
-            "!1\n+ b \\9{ABD} 1\n+ c \\9{Abc} 2\n+ d \\9{abc} 3\n+ e \\9{aBC} 4\n",
-            "c \\9{Abc} 2\nd \\9{abc} 3\ne \\9{aBC} 4\nb \\9{ABD} 1\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "UnderscoreSortsAsBlank", "!1\n+ a \\9{ab} 1\n+ b \\9{a_b} 2\n+ c \\9{a!} 3\n",
-            "b \\9{a_b} 2\nc \\9{a!} 3\na \\9{ab} 1\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "BackslashesLeftOutOfKey", "!1\n+ a \\9{c} 1\n+ b \\9{\\b} 2\n+ c \\9{b\\} 3\n",
-            "b \\9{\\b} 2\nc \\9{b\\} 3\na \\9{c} 1\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "KeysDifferingLate",
-            "!1\n+ a \\9{abcdefghij2} 1\n+ b \\9{abcdefghij1} 2\n+ c \\9{abcdefgh} 3\n+ d "
-            "\\9{abcdefgh\\} 4\n",
-            "c \\9{abcdefgh} 3\nd \\9{abcdefgh\\} 4\nb \\9{abcdefghij1} 2\na \\9{abcdefghij2} 1\n"
-            "\\donewithpage1\n",
-            "", 0 },
-        StreamCase{ "ControlCodeIsAnyCharacter", "!1\n+ a \\{{b} 1\n+ b \\ {a} 2\n",
-            "b \\ {a} 2\na \\{{b} 1\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "CustomFormFoldsCase", "!1\n+ x $\\Foo $ 7\n+ y \\9{fon} 8\n+ z $\\FO_ $ 9\n",
-            "z $\\FO_ $ 9\ny \\9{fon} 8\nx $\\Foo $ 7\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "CustomNameKeepsBackslashAndUnderscore",
-            "!1\n+ a $\\a\\b $ 1\n+ b $\\a_b $ 2\n+ c \\9{a_b} 3\n",
-            "c \\9{a_b} 3\na $\\a\\b $ 1\nb $\\a_b $ 2\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "BlankInQuotesLeftOut", "!1\n+ \"a b\" \\9{k} 7\n",
-            "\"ab\" \\9{k} 7\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "TwoBlanksInQuotesLeftOut", "!1\n+ \"a  b\" \\9{k} 7\n",
-            "\"ab\" \\9{k} 7\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "CharacterAfterQuotedBlankTaken", "!1\n+ \"a \" \\9{k} 7\n",
-            "\"a\" \\9{k} 7\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "EmptyAlphaField", "!1\n+  \\9{k} 7\n", " \\9{k} 7\n\\donewithpage1\n", "", 0 },
-        StreamCase{
-            "NothingAfterKeyField", "!1\n+ a \\9{k}\n", "a \\9{k}\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "LastLineWithoutFeedKeepsAllCharacters", "!1\n+ x \\9{k} 7",
-            "x \\9{k} 7\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "SecondGroupStartsAfresh",
-            "!1\n+ b \\9{b} 1\n+ a \\9{a} 2\n!2\n+ c \\9{c} 3\n+ a \\9{a} 4\n",
-            "a \\9{a} 2\nb \\9{b} 1\n\\donewithpage1\na \\9{a} 4\nc \\9{c} 3\n\\donewithpage2\n",
-            "", 0 },
-        StreamCase{ "PercentSignsAreData", "!%s%n\n+ %s \\9{%n} %d\n",
-            "%s \\9{%n} %d\n\\donewithpage%s%n\n", "", 0 },
-        StreamCase{ "ZeroBytesAreCharacters", "!p\0q\n+ a\0 \\9{k\0} x\0\n+ b \\9{k} y\n"s,
-            "b \\9{k} y\na\0 \\9{k\0} x\0\n\\donewithpagep\0q\n"s, "", 0 }),
-    RowName());
+const Row GROUPS[] = {
+    { .name = "EmptyInput" },
+    { .name = "PageOnly", .input = "!12\n", .out = "\\donewithpage12\n" },
+    { .name = "EmptyPageText", .input = "!\n", .out = "\\donewithpage\n" },
+    { .name = "PageOfTenCharacters",
+        .input = "!0123456789\n",
+        .out = "\\donewithpage0123456789\n" },
+    { .name = "PageOfElevenCharacters",
+        .input = "!0123456789a\n",
+        .err = "page number too long!\n!0123456789a\n",
+        .status = 254 },
+    { .name = "LastPageOfElevenWithoutFeed",
+        .input = "!0123456789a",
+        .out = "\\donewithpage0123456789a\n" },
+    { .name = "LastPageOfTwelveWithoutFeed",
+        .input = "!0123456789ab",
+        .err = "page number too long!\n!0123456789ab",
+        .status = 254 },
+    { .name = "LongPageLineShowsItsFirstPiece",
+        .input = long_page,
+        .err = "page number too long!\n!" + std::string(98, '7'),
+        .status = 254 },
+    { .name = "SortsByKey",
+        .input = "!5\n+ x \\9{b} 1\n+ y \\9{a} 2\n+ z \\9{a} 3\n",
+        .out = "y \\9{a} 2\nz \\9{a} 3\nx \\9{b} 1\n\\donewithpage5\n" },
+    { .name = "CaseFoldedKeysKeepInputOrder",
+        .input = "!1\n+ b \\9{ABD} 1\n+ c \\9{Abc} 2\n+ d \\9{abc} 3\n+ e \\9{aBC} 4\n",
+        .out = "c \\9{Abc} 2\nd \\9{abc} 3\ne \\9{aBC} 4\nb \\9{ABD} 1\n\\donewithpage1\n" },
+    { .name = "UnderscoreSortsAsBlank",
+        .input = "!1\n+ a \\9{ab} 1\n+ b \\9{a_b} 2\n+ c \\9{a!} 3\n",
+        .out = "b \\9{a_b} 2\nc \\9{a!} 3\na \\9{ab} 1\n\\donewithpage1\n" },
+    { .name = "BackslashesLeftOutOfKey",
+        .input = "!1\n+ a \\9{c} 1\n+ b \\9{\\b} 2\n+ c \\9{b\\} 3\n",
+        .out = "b \\9{\\b} 2\nc \\9{b\\} 3\na \\9{c} 1\n\\donewithpage1\n" },
+    { .name = "KeysDifferingLate",
+        .input = "!1\n+ a \\9{abcdefghij2} 1\n+ b \\9{abcdefghij1} 2\n"
+                 "+ c \\9{abcdefgh} 3\n+ d \\9{abcdefgh\\} 4\n",
+        .out = "c \\9{abcdefgh} 3\nd \\9{abcdefgh\\} 4\n"
+               "b \\9{abcdefghij1} 2\na \\9{abcdefghij2} 1\n\\donewithpage1\n" },
+    { .name = "ControlCodeIsAnyCharacter",
+        .input = "!1\n+ a \\{{b} 1\n+ b \\ {a} 2\n",
+        .out = "b \\ {a} 2\na \\{{b} 1\n\\donewithpage1\n" },
+    { .name = "CustomFormFoldsCase",
+        .input = "!1\n+ x $\\Foo $ 7\n+ y \\9{fon} 8\n+ z $\\FO_ $ 9\n",
+        .out = "z $\\FO_ $ 9\ny \\9{fon} 8\nx $\\Foo $ 7\n\\donewithpage1\n" },
+    { .name = "CustomNameKeepsBackslashAndUnderscore",
+        .input = "!1\n+ a $\\a\\b $ 1\n+ b $\\a_b $ 2\n+ c \\9{a_b} 3\n",
+        .out = "c \\9{a_b} 3\na $\\a\\b $ 1\nb $\\a_b $ 2\n\\donewithpage1\n" },
+    { .name = "BlankInQuotesLeftOut",
+        .input = "!1\n+ \"a b\" \\9{k} 7\n",
+        .out = "\"ab\" \\9{k} 7\n\\donewithpage1\n" },
+    { .name = "TwoBlanksInQuotesLeftOut",
+        .input = "!1\n+ \"a  b\" \\9{k} 7\n",
+        .out = "\"ab\" \\9{k} 7\n\\donewithpage1\n" },
+    { .name = "CharacterAfterQuotedBlankTaken",
+        .input = "!1\n+ \"a \" \\9{k} 7\n",
+        .out = "\"a\" \\9{k} 7\n\\donewithpage1\n" },
+    { .name = "EmptyAlphaField",
+        .input = "!1\n+  \\9{k} 7\n",
+        .out = " \\9{k} 7\n\\donewithpage1\n" },
+    { .name = "NothingAfterKeyField",
+        .input = "!1\n+ a \\9{k}\n",
+        .out = "a \\9{k}\n\\donewithpage1\n" },
+    { .name = "LastLineWithoutFeedKeepsAllCharacters",
+        .input = "!1\n+ x \\9{k} 7",
+        .out = "x \\9{k} 7\n\\donewithpage1\n" },
+    { .name = "SecondGroupStartsAfresh",
+        .input = "!1\n+ b \\9{b} 1\n+ a \\9{a} 2\n!2\n+ c \\9{c} 3\n+ a \\9{a} 4\n",
+        .out = "a \\9{a} 2\nb \\9{b} 1\n\\donewithpage1\n"
+               "a \\9{a} 4\nc \\9{c} 3\n\\donewithpage2\n" },
+    { .name = "PercentSignsAreData",
+        .input = "!%s%n\n+ %s \\9{%n} %d\n",
+        .out = "%s \\9{%n} %d\n\\donewithpage%s%n\n" },
+    { .name = "ArgumentsAreIgnored",
+        .args = { "-h", "/nonexistent" },
+        .input = "!1\n",
+        .out = "\\donewithpage1\n" },
+    { .name = "ZeroBytesAreCharacters",
+        .input = "!p\0q\n+ a\0 \\9{k\0} x\0\n+ b \\9{k} y\n"s,
+        .out = "b \\9{k} y\na\0 \\9{k\0} x\0\n\\donewithpagep\0q\n"s },
+};
+INSTANTIATE_TEST_SUITE_P(Groups, Streams, ::testing::ValuesIn(GROUPS), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Limits, Streams,
-    ::testing::Values(
-        StreamCase{ "KeyOf29", "!1\n" + key29, key29.substr(2) + "\\donewithpage1\n", "", 0 },
-        StreamCase{ "KeyOf30", "!1\n" + key30, "", "key too long!\n" + key30, 247 },
-        StreamCase{ "BackslashesDoNotCount", "!1\n+ x \\9{" + std::string(29, 'k') + "\\\\} 1\n",
-            "x \\9{" + std::string(29, 'k') + "\\\\} 1\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "CustomKeyOf29", "!1\n+ x $\\" + std::string(29, 'K') + " $\n",
-            "x $\\" + std::string(29, 'K') + " $\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "CustomKeyOf30", "!1\n+ x $\\" + std::string(30, 'K') + " $\n", "",
-            "key too long!\n+ x $\\" + std::string(30, 'K') + " $\n", 247 },
-        StreamCase{ "FormFaultBeforeKeyLength", "!1\n+ x \\9{" + std::string(40, 'k') + "\n", "",
-            "missing right brace!\n+ x \\9{" + std::string(40, 'k') + "\n", 248 },
-        StreamCase{ "CustomFormFaultBeforeKeyLength", "!1\n+ x $\\" + std::string(40, 'k') + " x\n",
-            "", "missing custom dollarsign!\n+ x $\\" + std::string(40, 'k') + " x\n", 243 },
-        StreamCase{ "LineOf98", "!1\n" + line98, line98.substr(2) + "\\donewithpage1\n", "", 0 },
-        StreamCase{ "LineOf99", "!1\n" + line99, "", "entry too long!\n" + line99, 246 },
-        StreamCase{ "LastLineOf98WithoutFeed", "!1\n" + line98.substr(0, 97) + "q",
-            line98.substr(2, 95) + "q\n\\donewithpage1\n", "", 0 },
-        StreamCase{ "LastLineOf99WithoutFeed", "!1\n" + line99.substr(0, 98) + "q", "",
-            "entry too long!\n" + line99.substr(0, 98) + "q", 246 },
-        StreamCase{ "LongerLineShowsItsFirstPiece", "!1\n" + padded_line(150), "",
-            "entry too long!\n" + padded_line(150).substr(0, 99), 246 },
-        StreamCase{ "KeyCutByFirstPiece", "!1\n+ x \\9{" + std::string(95, 'k') + "}\n", "",
-            "missing right brace!\n+ x \\9{" + std::string(92, 'k'), 248 }),
-    RowName());
+const Row LIMITS[] = {
+    { .name = "KeyOf29", .input = "!1\n" + key29, .out = key29.substr(2) + "\\donewithpage1\n" },
+    { .name = "KeyOf30", .input = "!1\n" + key30, .err = "key too long!\n" + key30, .status = 247 },
+    { .name = "BackslashesDoNotCount",
+        .input = "!1\n+ x \\9{" + std::string(29, 'k') + "\\\\} 1\n",
+        .out = "x \\9{" + std::string(29, 'k') + "\\\\} 1\n\\donewithpage1\n" },
+    { .name = "CustomKeyOf29",
+        .input = "!1\n+ x $\\" + std::string(29, 'K') + " $\n",
+        .out = "x $\\" + std::string(29, 'K') + " $\n\\donewithpage1\n" },
+    { .name = "CustomKeyOf30",
+        .input = "!1\n+ x $\\" + std::string(30, 'K') + " $\n",
+        .err = "key too long!\n+ x $\\" + std::string(30, 'K') + " $\n",
+        .status = 247 },
+    { .name = "FormFaultBeforeKeyLength",
+        .input = "!1\n+ x \\9{" + std::string(40, 'k') + "\n",
+        .err = "missing right brace!\n+ x \\9{" + std::string(40, 'k') + "\n",
+        .status = 248 },
+    { .name = "CustomFormFaultBeforeKeyLength",
+        .input = "!1\n+ x $\\" + std::string(40, 'k') + " x\n",
+        .err = "missing custom dollarsign!\n+ x $\\" + std::string(40, 'k') + " x\n",
+        .status = 243 },
+    { .name = "LineOf98", .input = "!1\n" + line98, .out = line98.substr(2) + "\\donewithpage1\n" },
+    { .name = "LineOf99",
+        .input = "!1\n" + line99,
+        .err = "entry too long!\n" + line99,
+        .status = 246 },
+    { .name = "LastLineOf98WithoutFeed",
+        .input = "!1\n" + line98.substr(0, 97) + "q",
+        .out = line98.substr(2, 95) + "q\n\\donewithpage1\n" },
+    { .name = "LastLineOf99WithoutFeed",
+        .input = "!1\n" + line99.substr(0, 98) + "q",
+        .err = "entry too long!\n" + line99.substr(0, 98) + "q",
+        .status = 246 },
+    { .name = "LongerLineShowsItsFirstPiece",
+        .input = "!1\n" + padded_line(150),
+        .err = "entry too long!\n" + padded_line(150).substr(0, 99),
+        .status = 246 },
+    { .name = "KeyCutByFirstPiece",
+        .input = "!1\n+ x \\9{" + std::string(95, 'k') + "}\n",
+        .err = "missing right brace!\n+ x \\9{" + std::string(92, 'k'),
+        .status = 248 },
+};
+INSTANTIATE_TEST_SUITE_P(Limits, Streams, ::testing::ValuesIn(LIMITS), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Faults, Streams,
-    ::testing::Values(
-        StreamCase{ "FirstLineNotPage", "+ a \\9{b}\n", "", "missing '!'!\n+ a \\9{b}\n", 255 },
-        StreamCase{ "TextAfterGroup", "!1\n+ a \\9{b} c\nxyz\n", "a \\9{b} c\n\\donewithpage1\n",
-            "missing '!'!\nxyz\n", 255 },
-        StreamCase{
-            "EmptyLineAfterGroup", "!1\n\n!2\n", "\\donewithpage1\n", "missing '!'!\n\n", 255 },
-        StreamCase{ "BadLineDropsItsGroupOnly", "!1\n+ a \\9{b} c\n!2\n+ d \\9{e} f\n+x\n",
-            "a \\9{b} c\n\\donewithpage1\n", "missing blank after +!\n+x\n", 253 },
-        StreamCase{ "NoBlankAfterPlus", "!1\n+x\n", "", "missing blank after +!\n+x\n", 253 },
-        StreamCase{ "PlusAtEnd", "!1\n+", "", "missing blank after +!\n+", 253 },
-        StreamCase{
-            "NoBlankAfterAlpha", "!1\n+ x\n", "", "missing blank after alpha!\n+ x\n", 252 },
-        StreamCase{ "BlankOnlyInQuotes", "!1\n+ \"x y\n", "",
-            "missing blank after alpha!\n+ \"x y\n", 252 },
-        StreamCase{
-            "QuotedBlankLastRead", "!1\n+ \"a ", "", "missing blank after alpha!\n+ \"a ", 252 },
-        StreamCase{ "NoBackslash", "!1\n+ x 9{a}\n", "", "missing backslash!\n+ x 9{a}\n", 251 },
-        StreamCase{ "NoControlCode", "!1\n+ x \\", "", "missing control code!\n+ x \\", 250 },
-        StreamCase{ "NoLeftBrace", "!1\n+ x \\9a}\n", "", "missing left brace!\n+ x \\9a}\n", 249 },
-        StreamCase{ "FeedAsControlCode", "!1\n+ x \\\n", "", "missing left brace!\n+ x \\\n", 249 },
-        StreamCase{
-            "NoRightBrace", "!1\n+ x \\9{abc\n", "", "missing right brace!\n+ x \\9{abc\n", 248 },
-        StreamCase{ "NoCustomBackslash", "!1\n+ x $9 $\n", "",
-            "missing custom backlash!\n+ x $9 $\n", 245 },
-        StreamCase{ "DollarAtEnd", "!1\n+ x $", "", "missing custom backlash!\n+ x $", 245 },
-        StreamCase{
-            "NoCustomSpace", "!1\n+ x $\\abc\n", "", "missing custom space!\n+ x $\\abc\n", 244 },
-        StreamCase{ "NoCustomDollar", "!1\n+ x $\\abc 7\n", "",
-            "missing custom dollarsign!\n+ x $\\abc 7\n", 243 }),
-    RowName());
+const Row FAULTS[] = {
+    { .name = "FirstLineNotPage",
+        .input = "+ a \\9{b}\n",
+        .err = "missing '!'!\n+ a \\9{b}\n",
+        .status = 255 },
+    { .name = "TextAfterGroup",
+        .input = "!1\n+ a \\9{b} c\nxyz\n",
+        .out = "a \\9{b} c\n\\donewithpage1\n",
+        .err = "missing '!'!\nxyz\n",
+        .status = 255 },
+    { .name = "EmptyLineAfterGroup",
+        .input = "!1\n\n!2\n",
+        .out = "\\donewithpage1\n",
+        .err = "missing '!'!\n\n",
+        .status = 255 },
+    { .name = "BadLineDropsItsGroupOnly",
+        .input = "!1\n+ a \\9{b} c\n!2\n+ d \\9{e} f\n+x\n",
+        .out = "a \\9{b} c\n\\donewithpage1\n",
+        .err = "missing blank after +!\n+x\n",
+        .status = 253 },
+    { .name = "NoBlankAfterPlus",
+        .input = "!1\n+x\n",
+        .err = "missing blank after +!\n+x\n",
+        .status = 253 },
+    { .name = "PlusAtEnd", .input = "!1\n+", .err = "missing blank after +!\n+", .status = 253 },
+    { .name = "NoBlankAfterAlpha",
+        .input = "!1\n+ x\n",
+        .err = "missing blank after alpha!\n+ x\n",
+        .status = 252 },
+    { .name = "BlankOnlyInQuotes",
+        .input = "!1\n+ \"x y\n",
+        .err = "missing blank after alpha!\n+ \"x y\n",
+        .status = 252 },
+    { .name = "QuotedBlankLastRead",
+        .input = "!1\n+ \"a ",
+        .err = "missing blank after alpha!\n+ \"a ",
+        .status = 252 },
+    { .name = "NoBackslash",
+        .input = "!1\n+ x 9{a}\n",
+        .err = "missing backslash!\n+ x 9{a}\n",
+        .status = 251 },
+    { .name = "NoControlCode",
+        .input = "!1\n+ x \\",
+        .err = "missing control code!\n+ x \\",
+        .status = 250 },
+    { .name = "NoLeftBrace",
+        .input = "!1\n+ x \\9a}\n",
+        .err = "missing left brace!\n+ x \\9a}\n",
+        .status = 249 },
+    { .name = "FeedAsControlCode",
+        .input = "!1\n+ x \\\n",
+        .err = "missing left brace!\n+ x \\\n",
+        .status = 249 },
+    { .name = "NoRightBrace",
+        .input = "!1\n+ x \\9{abc\n",
+        .err = "missing right brace!\n+ x \\9{abc\n",
+        .status = 248 },
+    { .name = "NoCustomBackslash",
+        .input = "!1\n+ x $9 $\n",
+        .err = "missing custom backlash!\n+ x $9 $\n",
+        .status = 245 },
+    { .name = "DollarAtEnd",
+        .input = "!1\n+ x $",
+        .err = "missing custom backlash!\n+ x $",
+        .status = 245 },
+    { .name = "NoCustomSpace",
+        .input = "!1\n+ x $\\abc\n",
+        .err = "missing custom space!\n+ x $\\abc\n",
+        .status = 244 },
+    { .name = "NoCustomDollar",
+        .input = "!1\n+ x $\\abc 7\n",
+        .err = "missing custom dollarsign!\n+ x $\\abc 7\n",
+        .status = 243 },
+};
+INSTANTIATE_TEST_SUITE_P(Faults, Streams, ::testing::ValuesIn(FAULTS), RowName());
+
+// The entry of a numbered line: its key is the number in three digits.
+std::string numbered(int i)
+{
+    const std::string digits = std::to_string(i);
+    return digits + " \\9{" + std::string(3 - digits.size(), '0') + digits + "}\n";
+}
 
 // COUNT lines whose keys run backwards, so that every one moves to the front.
 std::string backward_lines(int count)
 {
     std::string lines;
     for (int i = count; i > 0; --i)
-        lines += "+ " + std::to_string(i) + " \\9{" + std::string(3 - std::to_string(i).size(), '0')
-            + std::to_string(i) + "}\n";
+        lines += "+ " + numbered(i);
     return lines;
 }
 
+// The entries of backward_lines(COUNT), in the order they are written.
 std::string forward_entries(int count)
 {
     std::string entries;
     for (int i = 1; i <= count; ++i)
-        entries += std::to_string(i) + " \\9{" + std::string(3 - std::to_string(i).size(), '0')
-            + std::to_string(i) + "}\n";
+        entries += numbered(i);
     return entries;
 }
 
-TEST(MxorderGroupLimit, ThreeHundredLinesAreWrittenInFull)
-{
-    const RunResult r = mxorder("!1\n" + backward_lines(300) + "!2\n" + backward_lines(300));
-    EXPECT_EQ(r.out,
-        forward_entries(300) + "\\donewithpage1\n" + forward_entries(300) + "\\donewithpage2\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(MxorderGroupLimit, LineThreeHundredAndOneStopsBeforeItsGroupIsWritten)
-{
-    const RunResult r = mxorder("!1\n+ a \\9{a}\n!2\n" + backward_lines(300) + "+ z \\9{z} 9\n");
-    EXPECT_EQ(r.out, "a \\9{a}\n\\donewithpage1\n");
-    EXPECT_EQ(r.err, "too many lines in group!\n+ z \\9{z} 9\n");
-    EXPECT_EQ(r.status, 245);
-}
-
-TEST(MxorderGroupLimit, FormatFaultOfLineThreeHundredAndOneComesFirst)
-{
-    const RunResult r = mxorder("!1\n" + backward_lines(300) + "+ z \\9{z\n");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "missing right brace!\n+ z \\9{z\n");
-    EXPECT_EQ(r.status, 248);
-}
+const Row GROUP_LIMIT[] = {
+    { .name = "ThreeHundredLinesAreWrittenInFull",
+        .input = "!1\n" + backward_lines(300) + "!2\n" + backward_lines(300),
+        .out
+        = forward_entries(300) + "\\donewithpage1\n" + forward_entries(300) + "\\donewithpage2\n" },
+    { .name = "LineThreeHundredAndOneStopsBeforeItsGroupIsWritten",
+        .input = "!1\n+ a \\9{a}\n!2\n" + backward_lines(300) + "+ z \\9{z} 9\n",
+        .out = "a \\9{a}\n\\donewithpage1\n",
+        .err = "too many lines in group!\n+ z \\9{z} 9\n",
+        .status = 245 },
+    { .name = "FormatFaultOfLineThreeHundredAndOneComesFirst",
+        .input = "!1\n" + backward_lines(300) + "+ z \\9{z\n",
+        .err = "missing right brace!\n+ z \\9{z\n",
+        .status = 248 },
+};
+INSTANTIATE_TEST_SUITE_P(GroupLimit, Streams, ::testing::ValuesIn(GROUP_LIMIT), RowName());
 
 // A long stream of groups of every size up to the limit, with lines of every length, so that
 // lines straddle the reads; the expected order comes from a stable sort of the known keys.
@@ -243,18 +311,8 @@ TEST(MxorderStream, LongStreamMatchesStableSortOfEachGroup)
         expected += "\\donewithpage" + page + "\n";
     }
     ASSERT_GT(input.size(), 2u << 20);
-    const RunResult r = mxorder(input);
+    const RunResult r = run_suite("mxorder", {}, input);
     EXPECT_TRUE(r.out == expected) << "output differs from the stable sort";
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(MxorderInput, ArgumentsAreIgnored)
-{
-    RunOptions options;
-    options.input = "!1\n";
-    const RunResult r = run_program(program_path("mxorder"), { "-h", "/nonexistent" }, options);
-    EXPECT_EQ(r.out, "\\donewithpage1\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
@@ -264,10 +322,9 @@ TEST(MxorderInput, UnreadableInputIsReported)
     TempDir dir;
     RunOptions options;
     options.stdin_path = dir.path().string();
-    const RunResult r = mxorder("", options);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "mxorder: read error: Is a directory\n");
-    EXPECT_EQ(r.status, 1);
+    const Row row
+        = { .name = "Directory", .err = "mxorder: read error: Is a directory\n", .status = 1 };
+    expect_run(run_row(row, "mxorder", options), row);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <sys/stat.h>
+#include <utility>
 
 #include "program.h"
 
@@ -57,212 +58,197 @@ std::string closing_lines(int length, int read)
         + format("number words read    : %3x(%3d)\n", read, read);
 }
 
-// Runs xlatdump on a table file holding `bytes`.
-RunResult dump(const std::string& bytes, const RunOptions& options = {})
+// Runs xlatdump on a table file holding the row's input.
+RunResult dump(const Row& row)
 {
     TempDir dir;
-    return run_program(program_path("xlatdump"), { dir.write("table.xlt", bytes) }, options);
+    return run_program(program_path("xlatdump"), { dir.write("table.xlt", row.input) });
 }
 
-struct DumpCase {
-    const char* name;
-    std::string file;
-    std::string out;
-};
+// In the tables of table files, a row's input is the bytes of the file that xlatdump is
+// given; lines written before a failure stay on standard output.
+using TableFile = RowTest;
 
-class Dumps : public ::testing::TestWithParam<DumpCase> { };
-
-TEST_P(Dumps, PrintWholeDump)
+TEST_P(TableFile, DumpsExactly)
 {
-    const DumpCase& c = GetParam();
-    const RunResult r = dump(c.file);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    expect_run(dump(GetParam()), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Xlatdump, Dumps,
-    ::testing::Values(DumpCase{ "NoTablesNoStates", words({ 7, 1, 2, 0, 0, 0, 0 }),
-                          "ctp_length     :   7(  7)\n"
-                          "real_ctp_length:   0(  0)\n"
-                          "ctp_input      :   1(  1)\n"
-                          "ctp_output     :   2(  2)\n"
-                          "ctp_no_tables  :   0(  0)\n"
-                          "ctp_room_tables:   0(  0)\n"
-                          "ctp_no_states  :   0(  0)\n"
-                          "ctp_room_states:   0(  0)\n"
-                          "\n"
-                          "\n"
-                          "file length should be:   7(  7)\n"
-                          "number words read    :   7(  7)\n" },
-        DumpCase{ "ZeroLengthGivesNegativeRealLength", words({ 0, 0, 0, 0, 0, 0, 0 }),
-            "ctp_length     :   0(  0)\n"
-            "real_ctp_length: fffffff9( -7)\n"
-            "ctp_input      :   0(  0)\n"
-            "ctp_output     :   0(  0)\n"
-            "ctp_no_tables  :   0(  0)\n"
-            "ctp_room_tables:   0(  0)\n"
-            "ctp_no_states  :   0(  0)\n"
-            "ctp_room_states:   0(  0)\n"
-            "\n"
-            "\n"
-            "file length should be:   0(  0)\n"
-            "number words read    :   7(  7)\n" },
-        DumpCase{ "WideValuesOverflowTheirColumns",
-            words({ 0x7fffffff, 0x12345, 4096, 0, 99, 0, 1000 }),
-            "ctp_length     : 7fffffff(2147483647)\n"
-            "real_ctp_length: 7ffffff8(2147483640)\n"
-            "ctp_input      : 12345(74565)\n"
-            "ctp_output     : 1000(4096)\n"
-            "ctp_no_tables  :   0(  0)\n"
-            "ctp_room_tables:  63( 99)\n"
-            "ctp_no_states  :   0(  0)\n"
-            "ctp_room_states: 3e8(1000)\n"
-            "\n"
-            "\n"
-            "file length should be: 7fffffff(2147483647)\n"
-            "number words read    :   7(  7)\n" },
-        DumpCase{ "TablesOnly", words({ 13, 0, 0, 2, 2, 0, 0, 3, 0, 5, 0x100, 0x7fffffff }),
-            header_lines(13, 0, 0, 2, 2, 0, 0)
-                + "Table  0( 0):   3(  3)entries\n"
-                  "Table  1( 1):   0(  0)entries\n"
-                  "\n"
-                  "Table  0( 0), entry   0(  0):  5(  5)\n"
-                  "Table  0( 0), entry   1(  1): 100(256)\n"
-                  "Table  0( 0), entry   2(  2): 7fffffff(2147483647)\n"
-                  "\n"
-                + closing_lines(13, 12) },
-        DumpCase{ "StatesOnlyWithEmptyState",
-            words({ 12, 0, 0, 0, 0, 3, 3, 1, 0, 1, op(1, 65), op(36, 0) }),
-            header_lines(12, 0, 0, 0, 0, 3, 3)
-                + "State  0( 0):   1(  1) entries\n"
-                  "State  1( 1):   0(  0) entries\n"
-                  "State  2( 2):   1(  1) entries\n"
-                  "\n"
-                  "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n"
-                  "State  2( 2), entry   0(  0): XFR_STOP             0(  0)\n"
-                + closing_lines(12, 12) },
-        DumpCase{ "TablesThenStates", words({ 12, 5, 6, 1, 1, 1, 1, 1, 42, 1, op(26, 3) }),
-            header_lines(12, 5, 6, 1, 1, 1, 1)
-                + "Table  0( 0):   1(  1)entries\n"
-                  "\n"
-                  "Table  0( 0), entry   0(  0): 2a( 42)\n"
-                  "\n"
-                  "State  0( 0):   1(  1) entries\n"
-                  "\n"
-                  "State  0( 0), entry   0(  0): XFR_GOTO             3(  3)\n"
-                + closing_lines(12, 11) },
-        DumpCase{ "WordsAfterLastInstructionNotRead",
-            words({ 9, 0, 0, 0, 0, 1, 1, 1, op(36, 0), 0xffffffff, 7 }) + "\x01",
-            header_lines(9, 0, 0, 0, 0, 1, 1)
-                + "State  0( 0):   1(  1) entries\n"
-                  "\n"
-                  "State  0( 0), entry   0(  0): XFR_STOP             0(  0)\n"
-                + closing_lines(9, 9) }),
-    RowName());
+const Row DUMPS[] = {
+    { .name = "NoTablesNoStates",
+        .input = words({ 7, 1, 2, 0, 0, 0, 0 }),
+        .out = "ctp_length     :   7(  7)\n"
+               "real_ctp_length:   0(  0)\n"
+               "ctp_input      :   1(  1)\n"
+               "ctp_output     :   2(  2)\n"
+               "ctp_no_tables  :   0(  0)\n"
+               "ctp_room_tables:   0(  0)\n"
+               "ctp_no_states  :   0(  0)\n"
+               "ctp_room_states:   0(  0)\n"
+               "\n"
+               "\n"
+               "file length should be:   7(  7)\n"
+               "number words read    :   7(  7)\n" },
+    { .name = "ZeroLengthGivesNegativeRealLength",
+        .input = words({ 0, 0, 0, 0, 0, 0, 0 }),
+        .out = "ctp_length     :   0(  0)\n"
+               "real_ctp_length: fffffff9( -7)\n"
+               "ctp_input      :   0(  0)\n"
+               "ctp_output     :   0(  0)\n"
+               "ctp_no_tables  :   0(  0)\n"
+               "ctp_room_tables:   0(  0)\n"
+               "ctp_no_states  :   0(  0)\n"
+               "ctp_room_states:   0(  0)\n"
+               "\n"
+               "\n"
+               "file length should be:   0(  0)\n"
+               "number words read    :   7(  7)\n" },
+    { .name = "WideValuesOverflowTheirColumns",
+        .input = words({ 0x7fffffff, 0x12345, 4096, 0, 99, 0, 1000 }),
+        .out = "ctp_length     : 7fffffff(2147483647)\n"
+               "real_ctp_length: 7ffffff8(2147483640)\n"
+               "ctp_input      : 12345(74565)\n"
+               "ctp_output     : 1000(4096)\n"
+               "ctp_no_tables  :   0(  0)\n"
+               "ctp_room_tables:  63( 99)\n"
+               "ctp_no_states  :   0(  0)\n"
+               "ctp_room_states: 3e8(1000)\n"
+               "\n"
+               "\n"
+               "file length should be: 7fffffff(2147483647)\n"
+               "number words read    :   7(  7)\n" },
+    { .name = "TablesOnly",
+        .input = words({ 13, 0, 0, 2, 2, 0, 0, 3, 0, 5, 0x100, 0x7fffffff }),
+        .out = header_lines(13, 0, 0, 2, 2, 0, 0)
+            + "Table  0( 0):   3(  3)entries\n"
+              "Table  1( 1):   0(  0)entries\n"
+              "\n"
+              "Table  0( 0), entry   0(  0):  5(  5)\n"
+              "Table  0( 0), entry   1(  1): 100(256)\n"
+              "Table  0( 0), entry   2(  2): 7fffffff(2147483647)\n"
+              "\n"
+            + closing_lines(13, 12) },
+    { .name = "StatesOnlyWithEmptyState",
+        .input = words({ 12, 0, 0, 0, 0, 3, 3, 1, 0, 1, op(1, 65), op(36, 0) }),
+        .out = header_lines(12, 0, 0, 0, 0, 3, 3)
+            + "State  0( 0):   1(  1) entries\n"
+              "State  1( 1):   0(  0) entries\n"
+              "State  2( 2):   1(  1) entries\n"
+              "\n"
+              "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n"
+              "State  2( 2), entry   0(  0): XFR_STOP             0(  0)\n"
+            + closing_lines(12, 12) },
+    { .name = "TablesThenStates",
+        .input = words({ 12, 5, 6, 1, 1, 1, 1, 1, 42, 1, op(26, 3) }),
+        .out = header_lines(12, 5, 6, 1, 1, 1, 1)
+            + "Table  0( 0):   1(  1)entries\n"
+              "\n"
+              "Table  0( 0), entry   0(  0): 2a( 42)\n"
+              "\n"
+              "State  0( 0):   1(  1) entries\n"
+              "\n"
+              "State  0( 0), entry   0(  0): XFR_GOTO             3(  3)\n"
+            + closing_lines(12, 11) },
+    { .name = "WordsAfterLastInstructionNotRead",
+        .input = words({ 9, 0, 0, 0, 0, 1, 1, 1, op(36, 0), 0xffffffff, 7 }) + "\x01",
+        .out = header_lines(9, 0, 0, 0, 0, 1, 1)
+            + "State  0( 0):   1(  1) entries\n"
+              "\n"
+              "State  0( 0), entry   0(  0): XFR_STOP             0(  0)\n"
+            + closing_lines(9, 9) },
+};
+INSTANTIATE_TEST_SUITE_P(Dumps, TableFile, ::testing::ValuesIn(DUMPS), RowName());
+
+// The row of a file whose one state holds the one instruction `word`: its line in the dump
+// shows `shown` after the state and entry numbers.
+Row instruction(std::string name, std::uint32_t word, const std::string& shown)
+{
+    return { .name = std::move(name),
+        .input = words({ 9, 0, 0, 0, 0, 1, 1, 1, word }),
+        .out = header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   1(  1) entries\n\n"
+            + "State  0( 0), entry   0(  0): " + shown + closing_lines(9, 9) };
+}
 
 // The character form is chosen by the argument alone (32 to 126), whatever the opcode;
 // opcodes without a name show their number in a name column of the same width.
-struct InstructionCase {
-    const char* name;
-    std::uint32_t word;
-    const char* line;
+const Row INSTRUCTIONS[] = {
+    instruction("Argument31Plain", op(3, 31), "XFR_RIGHT_CHAR      1f( 31)\n"),
+    instruction("Argument32Character", op(3, 32), "XFR_RIGHT_CHAR      20( 32,` ')\n"),
+    instruction("Argument126Character", op(3, 126), "XFR_RIGHT_CHAR      7e(126,`~')\n"),
+    instruction("Argument127Plain", op(3, 127), "XFR_RIGHT_CHAR      7f(127)\n"),
+    instruction("LargestArgument", op(16, 0xffffff), "XFR_LOOKUP          ffffff(16777215)\n"),
+    instruction("CharacterFormForAnyOpcode", op(12, 37), "XFR_SUB             25( 37,`%')\n"),
+    instruction("Opcode0Blanks", op(0, 65), "                    41( 65,`A')\n"),
+    instruction("LongestName", op(33, 2), "XFR_GOTO_NO_ADVANCE  2(  2)\n"),
+    instruction("Opcode37Unnamed", op(37, 1), "opcode 37            1(  1)\n"),
+    instruction("Opcode127Unnamed", op(127, 96), "opcode 127          60( 96,``')\n"),
 };
+INSTANTIATE_TEST_SUITE_P(Instructions, TableFile, ::testing::ValuesIn(INSTRUCTIONS), RowName());
 
-class Instructions : public ::testing::TestWithParam<InstructionCase> { };
+const std::string EARLY_END = "xlatdump: fatal: Unexpected end of file.\n";
+const std::string HIGH_OCTET = "xlatdump: fatal: First octet > 127.\n";
+const std::string MANY_TABLES = "xlatdump: fatal: Too many tables.\n";
+const std::string MANY_STATES = "xlatdump: fatal: Too many states.\n";
 
-TEST_P(Instructions, PrintOneLine)
-{
-    const InstructionCase& c = GetParam();
-    const RunResult r = dump(words({ 9, 0, 0, 0, 0, 1, 1, 1, c.word }));
-    EXPECT_EQ(r.out,
-        header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   1(  1) entries\n\n" + c.line
-            + closing_lines(9, 9));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Xlatdump, Instructions,
-    ::testing::Values(InstructionCase{ "Argument31Plain", op(3, 31),
-                          "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      1f( 31)\n" },
-        InstructionCase{ "Argument32Character", op(3, 32),
-            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      20( 32,` ')\n" },
-        InstructionCase{ "Argument126Character", op(3, 126),
-            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      7e(126,`~')\n" },
-        InstructionCase{ "Argument127Plain", op(3, 127),
-            "State  0( 0), entry   0(  0): XFR_RIGHT_CHAR      7f(127)\n" },
-        InstructionCase{ "LargestArgument", op(16, 0xffffff),
-            "State  0( 0), entry   0(  0): XFR_LOOKUP          ffffff(16777215)\n" },
-        InstructionCase{ "CharacterFormForAnyOpcode", op(12, 37),
-            "State  0( 0), entry   0(  0): XFR_SUB             25( 37,`%')\n" },
-        InstructionCase{ "Opcode0Blanks", op(0, 65),
-            "State  0( 0), entry   0(  0):                     41( 65,`A')\n" },
-        InstructionCase{ "LongestName", op(33, 2),
-            "State  0( 0), entry   0(  0): XFR_GOTO_NO_ADVANCE  2(  2)\n" },
-        InstructionCase{ "Opcode37Unnamed", op(37, 1),
-            "State  0( 0), entry   0(  0): opcode 37            1(  1)\n" },
-        InstructionCase{ "Opcode127Unnamed", op(127, 96),
-            "State  0( 0), entry   0(  0): opcode 127          60( 96,``')\n" }),
-    RowName());
-
-// Lines written before a failure stay on standard output.
-struct FailureCase {
-    const char* name;
-    std::string file;
-    std::string out;
-    const char* err;
+const Row FAILURES[] = {
+    { .name = "EmptyFile", .err = EARLY_END, .status = 1 },
+    { .name = "ThreeOctets", .input = std::string("\0\0\0", 3), .err = EARLY_END, .status = 1 },
+    { .name = "HighFirstOctetAlone", .input = "\x80", .err = HIGH_OCTET, .status = 1 },
+    { .name = "HighFirstOctetWholeWord",
+        .input = words({ 0xff000007 }),
+        .err = HIGH_OCTET,
+        .status = 1 },
+    { .name = "HeaderCutShort",
+        .input = words({ 7, 1, 2 }) + std::string("\0\0", 2),
+        .out = "ctp_length     :   7(  7)\n"
+               "real_ctp_length:   0(  0)\n"
+               "ctp_input      :   1(  1)\n"
+               "ctp_output     :   2(  2)\n",
+        .err = EARLY_END,
+        .status = 1 },
+    { .name = "TableLengthMissing",
+        .input = words({ 8, 0, 0, 2, 2, 0, 0, 1 }),
+        .out = header_lines(8, 0, 0, 2, 2, 0, 0) + "Table  0( 0):   1(  1)entries\n",
+        .err = EARLY_END,
+        .status = 1 },
+    { .name = "TableEntryHighOctet",
+        .input = words({ 9, 0, 0, 1, 1, 0, 0, 2, 5, 0x80000000 }),
+        .out = header_lines(9, 0, 0, 1, 1, 0, 0) + "Table  0( 0):   2(  2)entries\n\n"
+            + "Table  0( 0), entry   0(  0):  5(  5)\n",
+        .err = HIGH_OCTET,
+        .status = 1 },
+    { .name = "InstructionCutShort",
+        .input = words({ 9, 0, 0, 0, 0, 1, 1, 2, op(1, 65) }) + "\x01",
+        .out = header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   2(  2) entries\n\n"
+            + "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n",
+        .err = EARLY_END,
+        .status = 1 },
+    { .name = "HundredTables",
+        .input = words({ 7, 0, 0, 100, 0, 0, 0 }),
+        .out = header_lines(7, 0, 0, 100, 0, 0, 0),
+        .err = MANY_TABLES,
+        .status = 1 },
+    { .name = "HundredStates",
+        .input = words({ 7, 0, 0, 0, 0, 100, 0 }),
+        .out = header_lines(7, 0, 0, 0, 0, 100, 0),
+        .err = MANY_STATES,
+        .status = 1 },
+    { .name = "TablesCheckedBeforeStates",
+        .input = words({ 7, 0, 0, 100, 0, 100, 0 }),
+        .out = header_lines(7, 0, 0, 100, 0, 100, 0),
+        .err = MANY_TABLES,
+        .status = 1 },
+    { .name = "StatesOverWithTablesAtLimit",
+        .input = words({ 7, 0, 0, 99, 0, 0x7fffffff, 0 }),
+        .out = header_lines(7, 0, 0, 99, 0, 0x7fffffff, 0),
+        .err = MANY_STATES,
+        .status = 1 },
 };
-
-class Failures : public ::testing::TestWithParam<FailureCase> { };
-
-TEST_P(Failures, StopWithFatalMessage)
-{
-    const FailureCase& c = GetParam();
-    const RunResult r = dump(c.file);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
-}
-
-const char* const early_end = "xlatdump: fatal: Unexpected end of file.\n";
-const char* const high_octet = "xlatdump: fatal: First octet > 127.\n";
-const char* const many_tables = "xlatdump: fatal: Too many tables.\n";
-const char* const many_states = "xlatdump: fatal: Too many states.\n";
-
-INSTANTIATE_TEST_SUITE_P(Xlatdump, Failures,
-    ::testing::Values(FailureCase{ "EmptyFile", "", "", early_end },
-        FailureCase{ "ThreeOctets", std::string("\0\0\0", 3), "", early_end },
-        FailureCase{ "HighFirstOctetAlone", "\x80", "", high_octet },
-        FailureCase{ "HighFirstOctetWholeWord", words({ 0xff000007 }), "", high_octet },
-        FailureCase{ "HeaderCutShort", words({ 7, 1, 2 }) + std::string("\0\0", 2),
-            "ctp_length     :   7(  7)\n"
-            "real_ctp_length:   0(  0)\n"
-            "ctp_input      :   1(  1)\n"
-            "ctp_output     :   2(  2)\n",
-            early_end },
-        FailureCase{ "TableLengthMissing", words({ 8, 0, 0, 2, 2, 0, 0, 1 }),
-            header_lines(8, 0, 0, 2, 2, 0, 0) + "Table  0( 0):   1(  1)entries\n", early_end },
-        FailureCase{ "TableEntryHighOctet", words({ 9, 0, 0, 1, 1, 0, 0, 2, 5, 0x80000000 }),
-            header_lines(9, 0, 0, 1, 1, 0, 0) + "Table  0( 0):   2(  2)entries\n\n"
-                + "Table  0( 0), entry   0(  0):  5(  5)\n",
-            high_octet },
-        FailureCase{ "InstructionCutShort", words({ 9, 0, 0, 0, 0, 1, 1, 2, op(1, 65) }) + "\x01",
-            header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   2(  2) entries\n\n"
-                + "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n",
-            early_end },
-        FailureCase{ "HundredTables", words({ 7, 0, 0, 100, 0, 0, 0 }),
-            header_lines(7, 0, 0, 100, 0, 0, 0), many_tables },
-        FailureCase{ "HundredStates", words({ 7, 0, 0, 0, 0, 100, 0 }),
-            header_lines(7, 0, 0, 0, 0, 100, 0), many_states },
-        FailureCase{ "TablesCheckedBeforeStates", words({ 7, 0, 0, 100, 0, 100, 0 }),
-            header_lines(7, 0, 0, 100, 0, 100, 0), many_tables },
-        FailureCase{ "StatesOverWithTablesAtLimit", words({ 7, 0, 0, 99, 0, 0x7fffffff, 0 }),
-            header_lines(7, 0, 0, 99, 0, 0x7fffffff, 0), many_states }),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Failures, TableFile, ::testing::ValuesIn(FAILURES), RowName());
 
 // 99 tables and 99 states are accepted, each with one entry, so every slot of both count
 // arrays below the last is filled and read back.
-TEST(XlatdumpLimits, NinetyNineTablesAndStates)
+Row ninety_nine_tables_and_states()
 {
     std::string file = words({ 7 + 99 * 4, 0, 0, 99, 99, 99, 99 });
     std::string out = header_lines(7 + 99 * 4, 0, 0, 99, 99, 99, 99);
@@ -290,14 +276,11 @@ TEST(XlatdumpLimits, NinetyNineTablesAndStates)
                 0, s, s, s);
     }
     out += closing_lines(7 + 99 * 4, 7 + 99 * 4);
-    const RunResult r = dump(file);
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    return { .name = "NinetyNineTablesAndStates", .input = file, .out = out };
 }
 
 // A dump many times the size of the output buffer, with indices past every column width.
-TEST(XlatdumpLimits, LongStateAgainstStandardFormatter)
+Row long_state_against_standard_formatter()
 {
     constexpr int entries = 70000;
     std::string file = words({ 9 + entries, 0, 0, 0, 0, 1, 1, entries });
@@ -313,52 +296,50 @@ TEST(XlatdumpLimits, LongStateAgainstStandardFormatter)
                 argument, argument);
     }
     out += closing_lines(9 + entries, 8 + entries);
-    const RunResult r = dump(file);
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    return { .name = "LongStateAgainstStandardFormatter", .input = file, .out = out };
 }
 
-struct ArgumentCase {
-    const char* name;
-    std::vector<std::string> args;
-    const char* err;
-};
+const Row LIMITS[] = { ninety_nine_tables_and_states(), long_state_against_standard_formatter() };
+INSTANTIATE_TEST_SUITE_P(Limits, TableFile, ::testing::ValuesIn(LIMITS), RowName());
 
-class Arguments : public ::testing::TestWithParam<ArgumentCase> { };
+// Command lines refused in a folder that holds a valid table.xlt and a folder sub.
+using Arguments = RowTest;
 
 TEST_P(Arguments, RefuseBadCommandLine)
 {
-    const ArgumentCase& c = GetParam();
     TempDir dir;
     dir.write("table.xlt", words({ 7, 0, 0, 0, 0, 0, 0 }));
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
     RunOptions options;
     options.cwd = dir.path().string();
-    const RunResult r = run_program(program_path("xlatdump"), c.args, options);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
+    expect_run(run_row(GetParam(), "xlatdump", options), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Xlatdump, Arguments,
-    ::testing::Values(ArgumentCase{ "NoArgument", {}, "xlatdump: fatal: No file given.\n" },
-        ArgumentCase{ "TwoArguments", { "table.xlt", "table.xlt" },
-            "xlatdump: fatal: Too many arguments.\n" },
-        ArgumentCase{
-            "ThreeArguments", { "a", "b", "c" }, "xlatdump: fatal: Too many arguments.\n" },
-        ArgumentCase{ "MissingFile", { "nosuch.xlt" }, "xlatdump: fatal: nosuch.xlt not found.\n" },
-        ArgumentCase{ "Directory", { "sub" }, "xlatdump: fatal: sub not found.\n" }),
-    RowName());
+const std::string TOO_MANY = "xlatdump: fatal: Too many arguments.\n";
+
+const Row COMMAND_LINES[] = {
+    { .name = "NoArgument", .err = "xlatdump: fatal: No file given.\n", .status = 1 },
+    { .name = "TwoArguments", .args = { "table.xlt", "table.xlt" }, .err = TOO_MANY, .status = 1 },
+    { .name = "ThreeArguments", .args = { "a", "b", "c" }, .err = TOO_MANY, .status = 1 },
+    { .name = "MissingFile",
+        .args = { "nosuch.xlt" },
+        .err = "xlatdump: fatal: nosuch.xlt not found.\n",
+        .status = 1 },
+    { .name = "Directory",
+        .args = { "sub" },
+        .err = "xlatdump: fatal: sub not found.\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(CommandLines, Arguments, ::testing::ValuesIn(COMMAND_LINES), RowName());
 
 // Messages carry the name registered with the file-search library, not argv[0].
 TEST(XlatdumpArguments, MessagesUseRegisteredName)
 {
     RunOptions options;
     options.argv0 = "/opt/bin/xd";
-    const RunResult r = run_program(program_path("xlatdump"), {}, options);
-    EXPECT_EQ(r.err, "xlatdump: fatal: No file given.\n");
-    EXPECT_EQ(r.status, 1);
+    const Row row
+        = { .name = "NoArgument", .err = "xlatdump: fatal: No file given.\n", .status = 1 };
+    expect_run(run_row(row, "xlatdump", options), row);
 }
 
 } // namespace
