@@ -47,9 +47,9 @@ const TempDir& fixtures()
     auto segment = [](char type, const std::string& data) {
         const auto n = static_cast<std::uint32_t>(data.size());
         return std::string{ '\x80', type, static_cast<char>(n & 0xff),
-                   static_cast<char>(n >> 8 & 0xff), static_cast<char>(n >> 16 & 0xff),
-                   static_cast<char>(n >> 24) }
-            + data;
+            static_cast<char>(n >> 8 & 0xff), static_cast<char>(n >> 16 & 0xff),
+            static_cast<char>(n >> 24) }
+        + data;
     };
     std::string binary;
     for (int i = 0; i < 100000; ++i)
@@ -139,24 +139,20 @@ TEST_P(Faults, ReportTheirCauseWithStatus)
     const std::string path = program_path(row.program);
     int sealed = -1;
     switch (row.fault) {
-    case Fault::FULL_DISK:
-        options.stdout_path = "/dev/full";
-        break;
+    case Fault::FULL_DISK: options.stdout_path = "/dev/full"; break;
     case Fault::SEALED:
         sealed = memfd_create("sealed", MFD_ALLOW_SEALING);
         ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
         options.stdout_fd = sealed;
         break;
-    case Fault::CLOSED_OUT:
-        options.closed = { 1 };
-        break;
-    case Fault::READ:
-        break;
+    case Fault::CLOSED_OUT: options.closed = { 1 }; break;
+    case Fault::READ: break;
     }
     RunResult r;
     if (row.fault == Fault::READ) {
         // strace fails the chosen read of that one file, whatever else the program reads.
-        const std::string failing = fixture(row.read_file != nullptr ? row.read_file : row.stdin_file);
+        const std::string failing
+            = fixture(row.read_file != nullptr ? row.read_file : row.stdin_file);
         std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-P", failing, "-e",
             "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(row.read_at), path };
         args.insert(args.end(), row.args.begin(), row.args.end());
@@ -186,25 +182,34 @@ std::vector<std::string> many_steps()
 
 // Output into /dev/full, small and larger than any buffer: the cause is named, status 1.
 INSTANTIATE_TEST_SUITE_P(FullDisk, Faults,
-    ::testing::Values(
-        FaultRow{ "IdxmergeSmall", "idxmerge", { "small.lst" }, Fault::FULL_DISK, "idxmerge" + NO_SPACE },
-        FaultRow{ "MxorderSmall", "mxorder", {}, Fault::FULL_DISK, "mxorder" + NO_SPACE, 1, "small.mx" },
+    ::testing::Values(FaultRow{ "IdxmergeSmall", "idxmerge", { "small.lst" }, Fault::FULL_DISK,
+                          "idxmerge" + NO_SPACE },
+        FaultRow{
+            "MxorderSmall", "mxorder", {}, Fault::FULL_DISK, "mxorder" + NO_SPACE, 1, "small.mx" },
         FaultRow{ "MxorderFailedCheckKeepsItsStatus", "mxorder", {}, Fault::FULL_DISK,
             "mxorder" + NO_SPACE + "missing '!'!\nxyz\n", 255, "check.mx" },
-        FaultRow{ "MxorderLarge", "mxorder", {}, Fault::FULL_DISK, "mxorder" + NO_SPACE, 1, "big.mx" },
-        FaultRow{ "StrnumSmall", "strnum", { "small.pool" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
+        FaultRow{
+            "MxorderLarge", "mxorder", {}, Fault::FULL_DISK, "mxorder" + NO_SPACE, 1, "big.mx" },
+        FaultRow{
+            "StrnumSmall", "strnum", { "small.pool" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
         FaultRow{ "StrnumLarge", "strnum", { "big.pool" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
         FaultRow{ "StrnumFailure", "strnum", { "bad.pool" }, Fault::FULL_DISK,
             "strnum" + NO_SPACE + "! That POOL line was too short\n" },
         FaultRow{ "StrnumHelp", "strnum", { "--help" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
-        FaultRow{ "StrnumVersion", "strnum", { "--version" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
-        FaultRow{ "XlatdumpSmall", "xlatdump", { "small.xlt" }, Fault::FULL_DISK, "xlatdump" + NO_SPACE },
+        FaultRow{
+            "StrnumVersion", "strnum", { "--version" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
+        FaultRow{
+            "XlatdumpSmall", "xlatdump", { "small.xlt" }, Fault::FULL_DISK, "xlatdump" + NO_SPACE },
         FaultRow{ "XlatdumpFailure", "xlatdump", { "many.xlt" }, Fault::FULL_DISK,
             "xlatdump" + NO_SPACE + "xlatdump: fatal: Too many tables.\n" },
-        FaultRow{ "XlatdumpLarge", "xlatdump", { "big.xlt" }, Fault::FULL_DISK, "xlatdump" + NO_SPACE },
-        FaultRow{ "Rasterext", "rasterext", { "image.pbm" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
-        FaultRow{ "RasterextHelp", "rasterext", { "-h" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
-        FaultRow{ "RasterextVersion", "rasterext", { "-V" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
+        FaultRow{
+            "XlatdumpLarge", "xlatdump", { "big.xlt" }, Fault::FULL_DISK, "xlatdump" + NO_SPACE },
+        FaultRow{
+            "Rasterext", "rasterext", { "image.pbm" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
+        FaultRow{
+            "RasterextHelp", "rasterext", { "-h" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
+        FaultRow{
+            "RasterextVersion", "rasterext", { "-V" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
         FaultRow{ "FonthexVerbose", "fonthex", { "-v", "font.pfb", "out.pfa" }, Fault::FULL_DISK,
             "fonthex" + NO_SPACE },
         FaultRow{ "FonthexOutputFile", "fonthex", { "font.pfb", "/dev/full" }, Fault::FULL_DISK,
@@ -212,15 +217,20 @@ INSTANTIATE_TEST_SUITE_P(FullDisk, Faults,
         FaultRow{ "StepcalcSmall", "stepcalc", { "0" }, Fault::FULL_DISK, "stepcalc" + NO_SPACE },
         FaultRow{ "StepcalcReverse", "stepcalc", { "-r", "1", "2" }, Fault::FULL_DISK,
             "stepcalc" + NO_SPACE },
-        FaultRow{ "StepcalcLarge", "stepcalc", many_steps(), Fault::FULL_DISK, "stepcalc" + NO_SPACE },
+        FaultRow{
+            "StepcalcLarge", "stepcalc", many_steps(), Fault::FULL_DISK, "stepcalc" + NO_SPACE },
         FaultRow{ "FonthexFailureKeepsItsMessage", "fonthex", { "small.pool", "/dev/full" },
             Fault::FULL_DISK, "small.pool: not a pfb file.\n" },
-        FaultRow{ "EntxlatEmpty", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "empty" },
-        FaultRow{ "EntxlatSmall", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "small.pool" },
-        FaultRow{ "EntxlatLarge", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "text" },
+        FaultRow{
+            "EntxlatEmpty", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "empty" },
+        FaultRow{ "EntxlatSmall", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1,
+            "small.pool" },
+        FaultRow{
+            "EntxlatLarge", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "text" },
         FaultRow{ "Entxlat5", "entxlat5", {}, Fault::FULL_DISK, "entxlat5" + NO_SPACE, 1, "text" },
         FaultRow{ "Entxlats", "entxlats", {}, Fault::FULL_DISK, "entxlats" + NO_SPACE, 1, "text" },
-        FaultRow{ "Permoct", "permoct", { "=", "small.pool" }, Fault::FULL_DISK, "{prog}" + NO_SPACE },
+        FaultRow{
+            "Permoct", "permoct", { "=", "small.pool" }, Fault::FULL_DISK, "{prog}" + NO_SPACE },
         FaultRow{ "PermoctHelp", "permoct", { "--help" }, Fault::FULL_DISK, "{prog}" + NO_SPACE }),
     RowName());
 
@@ -229,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Sealed, Faults,
     ::testing::Values(
         FaultRow{ "Entxlat", "entxlat", {}, Fault::SEALED, "entxlat" + NOT_PERMITTED, 1, "text" },
         FaultRow{ "Strnum", "strnum", { "big.pool" }, Fault::SEALED, "strnum" + NOT_PERMITTED },
-        FaultRow{ "Xlatdump", "xlatdump", { "big.xlt" }, Fault::SEALED, "xlatdump" + NOT_PERMITTED }),
+        FaultRow{
+            "Xlatdump", "xlatdump", { "big.xlt" }, Fault::SEALED, "xlatdump" + NOT_PERMITTED }),
     RowName());
 
 // Started with standard output closed: a write to it is a write error.
@@ -239,24 +250,26 @@ INSTANTIATE_TEST_SUITE_P(ClosedOutput, Faults,
         FaultRow{ "Mxorder", "mxorder", {}, Fault::CLOSED_OUT, "mxorder" + BAD_FD, 1, "big.mx" },
         FaultRow{ "Strnum", "strnum", { "small.pool" }, Fault::CLOSED_OUT, "strnum" + BAD_FD },
         FaultRow{ "Xlatdump", "xlatdump", { "small.xlt" }, Fault::CLOSED_OUT, "xlatdump" + BAD_FD },
-        FaultRow{ "Rasterext", "rasterext", { "image.pbm" }, Fault::CLOSED_OUT, "rasterext" + BAD_FD },
+        FaultRow{
+            "Rasterext", "rasterext", { "image.pbm" }, Fault::CLOSED_OUT, "rasterext" + BAD_FD },
         FaultRow{ "Stepcalc", "stepcalc", { "0" }, Fault::CLOSED_OUT, "stepcalc" + BAD_FD },
-        FaultRow{ "Entxlat", "entxlat", {}, Fault::CLOSED_OUT, "entxlat" + BAD_FD, 1, "small.pool" },
-        FaultRow{ "Permoct", "permoct", { "=", "small.pool" }, Fault::CLOSED_OUT, "{prog}" + BAD_FD }),
+        FaultRow{
+            "Entxlat", "entxlat", {}, Fault::CLOSED_OUT, "entxlat" + BAD_FD, 1, "small.pool" },
+        FaultRow{
+            "Permoct", "permoct", { "=", "small.pool" }, Fault::CLOSED_OUT, "{prog}" + BAD_FD }),
     RowName());
 
 // A read that fails, at the first read and in the middle of the input: reported with the
 // system's text after what was produced so far, never taken for the end of the input.
 INSTANTIATE_TEST_SUITE_P(ReadError, Faults,
-    ::testing::Values(
-        FaultRow{ "MxorderFirst", "mxorder", {}, Fault::READ, "mxorder: read error: " + EIO_TEXT + "\n",
-            1, "big.mx", 1 },
-        FaultRow{ "MxorderMiddle", "mxorder", {}, Fault::READ, "mxorder: read error: " + EIO_TEXT + "\n",
-            1, "big.mx", 2 },
-        FaultRow{ "EntxlatFirst", "entxlat", {}, Fault::READ, "entxlat: read error: " + EIO_TEXT + "\n",
-            1, "text", 1 },
-        FaultRow{ "EntxlatMiddle", "entxlat", {}, Fault::READ, "entxlat: read error: " + EIO_TEXT + "\n",
-            1, "text", 2 },
+    ::testing::Values(FaultRow{ "MxorderFirst", "mxorder", {}, Fault::READ,
+                          "mxorder: read error: " + EIO_TEXT + "\n", 1, "big.mx", 1 },
+        FaultRow{ "MxorderMiddle", "mxorder", {}, Fault::READ,
+            "mxorder: read error: " + EIO_TEXT + "\n", 1, "big.mx", 2 },
+        FaultRow{ "EntxlatFirst", "entxlat", {}, Fault::READ,
+            "entxlat: read error: " + EIO_TEXT + "\n", 1, "text", 1 },
+        FaultRow{ "EntxlatMiddle", "entxlat", {}, Fault::READ,
+            "entxlat: read error: " + EIO_TEXT + "\n", 1, "text", 2 },
         FaultRow{ "EntxlatsMiddle", "entxlats", {}, Fault::READ,
             "entxlats: read error: " + EIO_TEXT + "\n", 1, "text", 2 },
         FaultRow{ "StrnumFirst", "strnum", { "big.pool" }, Fault::READ,
@@ -341,9 +354,8 @@ const std::string MX_INPUT = "!1\n+ k \\9{k} 1\n!2\n";
 const std::string MX_OUT = "k \\9{k} 1\n\\donewithpage1\n";
 
 INSTANTIATE_TEST_SUITE_P(Filters, Interactive,
-    ::testing::Values(
-        InteractiveRow{ "EntxlatPipe", "entxlat", false, "a&U-00e9;\n",
-            "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
+    ::testing::Values(InteractiveRow{ "EntxlatPipe", "entxlat", false, "a&U-00e9;\n",
+                          "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
         InteractiveRow{ "EntxlatTerminal", "entxlat", true, "a&U-00e9;\n",
             "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
         InteractiveRow{ "Entxlat5Pipe", "entxlat5", false, "a&U-00e9;\n",
@@ -406,7 +418,8 @@ TEST_P(OutOfMemory, EndsWithItsMessageAndStatus)
     RunOptions options;
     options.cwd = fixtures().path().string();
     options.env = { std::string("LD_PRELOAD=") + FAILALLOC, row.env };
-    const RunResult r = run_program(std::string(PLAIN_DIR) + "/plain_" + row.program, row.args, options);
+    const RunResult r
+        = run_program(std::string(PLAIN_DIR) + "/plain_" + row.program, row.args, options);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
@@ -422,9 +435,8 @@ std::string long_name(const std::string& name)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, OutOfMemory,
-    ::testing::Values(
-        MemoryRow{ "IdxmergeStrings", "idxmerge", { "small.lst" }, "FAIL_MALLOC_MIN=8192",
-            "idxmerge: Not enough room for strings!\n", 255 },
+    ::testing::Values(MemoryRow{ "IdxmergeStrings", "idxmerge", { "small.lst" },
+                          "FAIL_MALLOC_MIN=8192", "idxmerge: Not enough room for strings!\n", 255 },
         MemoryRow{ "IdxmergeNodes", "idxmerge", { "small.lst" }, "FAIL_CALLOC_MIN=1",
             "idxmerge: Not enough room for nodes!\n", 254 },
         MemoryRow{ "Fonthex", "fonthex", { long_name("font.pfb") }, "FAIL_MALLOC_MIN=16384",

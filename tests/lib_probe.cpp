@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "message.h"
 #include "io.h"
+#include "message.h"
 #include "printversion.h"
 #include "trovel.h"
 

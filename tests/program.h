@@ -11,15 +11,15 @@
 #include <vector>
 
 struct RunOptions {
-    std::string input; // bytes written to standard input
-    std::optional<std::string> argv0; // argv[0]; default: the program's path
-    std::optional<std::string> cwd; // working directory; default: the test's
-    std::optional<std::string> stdin_path; // read standard input from this file instead
-    std::optional<std::string> stdout_path; // write standard output to this file (/dev/full)
+    std::string input = {}; // bytes written to standard input
+    std::optional<std::string> argv0 = {}; // argv[0]; default: the program's path
+    std::optional<std::string> cwd = {}; // working directory; default: the test's
+    std::optional<std::string> stdin_path = {}; // read standard input from this file instead
+    std::optional<std::string> stdout_path = {}; // write standard output to this file (/dev/full)
     int stdout_fd = -1; // or to this descriptor of the test's (a sealed memfd)
     bool stderr_to_stdout = false; // both streams into `out`, as 2>&1 does
-    std::vector<int> closed; // standard descriptors the program starts without
-    std::vector<std::string> env; // "NAME=value" added to the program's environment
+    std::vector<int> closed = {}; // standard descriptors the program starts without
+    std::vector<std::string> env = {}; // "NAME=value" added to the program's environment
     int timeout_seconds = 120; // a program still running then fails the test
 };
 
