@@ -45,9 +45,13 @@ constexpr std::array<unsigned, 8> bit_mask{ 128, 64, 32, 16, 8, 4, 2, 1 };
 constexpr std::size_t WHITE_BLOCK_SIZE = 4092;
 static_assert(WHITE_BLOCK_SIZE % 6 == 0 && WHITE_BLOCK_SIZE % 3 == 0);
 
-// Above this maxval a sample takes two bytes, most significant first.
+// Above this maxval a sample takes two bytes, most significant first; no sample can be
+// written with more than two.
 constexpr std::uint32_t ONE_BYTE_MAXVAL = 255;
 constexpr std::uint32_t TWO_BYTE_MAXVAL = 65535;
+
+// take_number's value for a number that does not fit in 32 bits.
+constexpr std::uint64_t TOO_LARGE = std::uint64_t{ UINT32_MAX } + 1;
 
 // The header line being examined.
 std::array<char, LINE_SIZE> line_buf;
@@ -97,8 +101,8 @@ std::optional<std::string_view> read_line(FILE* in)
 }
 
 // Takes an unsigned decimal number (blanks and one "+" before it allowed) off the front of
-// `text`; none when there is no digit or the number does not fit in 32 bits.
-std::optional<std::uint32_t> take_number(std::string_view& text)
+// `text`; none when there is no digit. A number beyond 32 bits gives TOO_LARGE.
+std::optional<std::uint64_t> take_number(std::string_view& text)
 {
     constexpr std::string_view blanks = " \t\n\v\f\r";
     text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
@@ -106,15 +110,12 @@ std::optional<std::uint32_t> take_number(std::string_view& text)
         text.remove_prefix(1);
     std::uint64_t value = 0;
     std::size_t digits = 0;
-    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
-        value = value * 10 + static_cast<unsigned>(text[digits] - '0');
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+        value = std::min(value * 10 + static_cast<unsigned>(text[digits] - '0'), TOO_LARGE);
     if (digits == 0)
         return std::nullopt;
     text.remove_prefix(digits);
-    return static_cast<std::uint32_t>(value);
+    return value;
 }
 
 // Reads the header up to the first raster byte; false when the input is no P4 or P6 image.
@@ -134,19 +135,20 @@ bool read_header(FILE* in, Image& image)
         if (!line)
             return false;
     } while (line->starts_with('#'));
-    const std::optional<std::uint32_t> width = take_number(*line);
-    const std::optional<std::uint32_t> height = take_number(*line);
-    if (!width || !height)
+    const std::optional<std::uint64_t> width = take_number(*line);
+    const std::optional<std::uint64_t> height = take_number(*line);
+    if (!width || !height || *width > UINT32_MAX || *height > UINT32_MAX)
         return false;
-    image.width = *width;
-    image.height = *height;
+    image.width = static_cast<std::uint32_t>(*width);
+    image.height = static_cast<std::uint32_t>(*height);
 
     if (!image.bitmap) {
         line = read_line(in);
-        std::optional<std::uint32_t> maxval;
-        if (line)
-            maxval = take_number(*line);
-        image.maxval = maxval.value_or(0);
+        // A line without a number leaves maxval 0, as does the end of input.
+        const std::optional<std::uint64_t> maxval = line ? take_number(*line) : std::nullopt;
+        if (maxval && *maxval > TWO_BYTE_MAXVAL)
+            return false;
+        image.maxval = static_cast<std::uint32_t>(maxval.value_or(0));
     }
     return true;
 }
@@ -230,7 +232,7 @@ std::uint32_t bit_pixel(std::span<const unsigned char> row, std::size_t index, b
 void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image, Box& box)
 {
     std::uint32_t left = 0;
-    std::uint32_t right = image.width - 1;
+    std::uint32_t right = 0;
     if (image.bitmap) {
         // The fill bits past the last pixel of a row are not pixels.
         const unsigned used = image.width % 8;
@@ -241,8 +243,7 @@ void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image,
             return;
         left = bit_pixel(row, first, false);
         right = bit_pixel(row, last_ink_byte(row), true);
-    } else if (image.maxval <= TWO_BYTE_MAXVAL) {
-        // No sample can equal a larger maxval, so then every pixel is ink.
+    } else {
         const std::size_t first = first_ink_byte(row);
         if (first == row.size())
             return;
