@@ -9,9 +9,10 @@
 //
 // Exit status: 0 after every run that reaches the image, also when it reports that the
 // image can't be read or is incomplete (build scripts rely on it); 1 for an unknown
-// option, an invalid resolution, or output that could not be written.
+// option, an invalid resolution, a failed read, or output that could not be written.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -59,6 +60,8 @@ std::array<char, LINE_SIZE> line_buf;
 std::array<unsigned char, WHITE_BLOCK_SIZE> white_block;
 // Scratch space for reading past the image to the end of the input.
 std::array<unsigned char, 65536> discard_buf;
+// errno of the input's failed read; 0 while no read has failed.
+int read_errno = 0;
 
 struct Image {
     bool bitmap = false; // P4; otherwise P6
@@ -83,20 +86,32 @@ struct Box {
     va_end(args);
 }
 
+// Call at once after a read of `in` came back short: when the input failed rather than
+// ended, keeps the failed read's errno in read_errno. True when it failed.
+bool read_failed(FILE* in)
+{
+    const int saved = errno;
+    if (std::ferror(in) == 0)
+        return false;
+    if (read_errno == 0)
+        read_errno = saved != 0 ? saved : EIO;
+    return true;
+}
+
 // Reads one header line into line_buf (its line feed kept when it fits). Returns the
-// bytes kept, or none at the end of input.
+// bytes kept, or none at the end of input or when the read failed.
 std::optional<std::string_view> read_line(FILE* in)
 {
     std::size_t length = 0;
-    int c = std::getc(in);
-    if (c == EOF)
-        return std::nullopt;
-    for (; c != EOF; c = std::getc(in)) {
+    int c = 0;
+    while ((c = std::getc(in)) != EOF) {
         if (length < LINE_SIZE - 1)
             line_buf[length++] = static_cast<char>(c);
         if (c == '\n')
-            break;
+            return std::string_view(line_buf.data(), length);
     }
+    if (read_failed(in) || length == 0)
+        return std::nullopt;
     return std::string_view(line_buf.data(), length);
 }
 
@@ -118,7 +133,8 @@ std::optional<std::uint64_t> take_number(std::string_view& text)
     return value;
 }
 
-// Reads the header up to the first raster byte; false when the input is no P4 or P6 image.
+// Reads the header up to the first raster byte; false when the input is no P4 or P6 image
+// or a read failed (read_errno tells which).
 bool read_header(FILE* in, Image& image)
 {
     std::optional<std::string_view> line;
@@ -144,6 +160,8 @@ bool read_header(FILE* in, Image& image)
 
     if (!image.bitmap) {
         line = read_line(in);
+        if (read_errno != 0)
+            return false;
         // A line without a number leaves maxval 0, as does the end of input.
         const std::optional<std::uint64_t> maxval = line ? take_number(*line) : std::nullopt;
         if (maxval && *maxval > TWO_BYTE_MAXVAL)
@@ -257,7 +275,8 @@ void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image,
     box.ymax = std::max(box.ymax, y);
 }
 
-// Reads the raster row by row into `box`; false when the row buffer can't be had.
+// Reads the raster row by row into `box`; false when there is no box to print: the row
+// buffer can't be had (reported here) or a read failed (read_errno is set).
 bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
 {
     box.xmin = image.width == 0 ? 0 : image.width - 1;
@@ -275,14 +294,15 @@ bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
     make_white_block(image);
     for (std::uint32_t y = 0; y < image.height; ++y) {
         if (std::fread(row.data(), row.size(), 1, in) != 1) {
-            report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n", PROGRAM_NAME,
-                display_name);
+            if (!read_failed(in))
+                report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n",
+                    PROGRAM_NAME, display_name);
             break;
         }
         scan_row(row, y, image, box);
     }
     std::free(memory);
-    return true;
+    return read_errno == 0;
 }
 
 // Converts the box from pixels to points and prints the two bounding-box lines.
@@ -317,25 +337,35 @@ void print_box(const Image& image, const Box& box, std::uint32_t resolution, boo
 }
 
 // Reads the image from the file `input_name`, or standard input when it is null, and
-// prints its box, or the message that says why there is none.
-void find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
+// prints its box, or the message that says why there is none. Returns the exit status:
+// 1 when a read failed, else 0 (faults of the image included).
+int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
 {
     const char* display_name = input_name != nullptr ? input_name : STDIN_NAME;
     FILE* in = input_name != nullptr ? std::fopen(input_name, "r") : stdin;
     if (in == nullptr) {
         report("%s: ERROR -- could not open file %s\n", PROGRAM_NAME, input_name);
-        return;
+        return 0;
     }
     Image image;
     Box box;
     if (!read_header(in, image)) {
-        report("%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME, display_name);
+        if (read_errno == 0)
+            report("%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME,
+                display_name);
     } else if (scan_rows(in, image, display_name, box)) {
         // The writer of a pipe gets to finish before the result appears.
-        while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) > 0) { }
-        print_box(image, box, resolution, tight);
+        while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) == discard_buf.size()) { }
+        // A failed read is no end of input: the box would be printed as if all was well.
+        if (!read_failed(in))
+            print_box(image, box, resolution, tight);
     }
     std::fclose(in);
+    if (read_errno == 0)
+        return 0;
+    report("%s: ERROR -- read error on %s: %s\n", PROGRAM_NAME, display_name,
+        std::strerror(read_errno));
+    return 1;
 }
 
 [[noreturn]] void print_help()
@@ -402,6 +432,5 @@ int main(int argc, char** argv)
         }
         resolution = *given;
     }
-    find_bounding_box(input_name, resolution, tight);
-    exit_program(0);
+    exit_program(find_bounding_box(input_name, resolution, tight));
 }

@@ -257,8 +257,8 @@ TEST(RasterextFiles, NamedFileIsReadAndNamedInMessages)
             "rasterext: WARNING -- fread incomplete - file " + cut + " seems to be corrupt\n" },
         { "NotAnImage", { text }, "", "",
             "rasterext: ERROR -- " + text + " is not in ppmraw or pbmraw format\n" },
-        { "Directory", { dir.path().string() }, "", "",
-            "rasterext: ERROR -- " + dir.path().string() + " is not in ppmraw or pbmraw format\n" },
+        { "DirectoryFailsToRead", { dir.path().string() }, "", "",
+            "rasterext: ERROR -- read error on " + dir.path().string() + ": Is a directory\n", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
