@@ -78,8 +78,11 @@ struct Box {
     std::uint32_t ymax = 0;
 };
 
+// Writes a message to standard error. Standard output goes out first, so that where both
+// streams share a pipe a message that ends the run comes after everything printed before it.
 [[gnu::format(printf, 1, 2)]] void report(const char* format, ...)
 {
+    std::fflush(stdout);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
