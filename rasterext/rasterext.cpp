@@ -3,15 +3,17 @@
 //
 // Usage: rasterext [-l] [-r resolution] [-V] [-h] [filename]
 //
-// The image is read from the file named last, or from standard input, one row at a time;
-// only one row is ever held in memory. -l gives the loose box (one point larger on each
-// side), -r the image's resolution in dots per inch (default 72: one pixel, one point).
+// The image is read from the file named last, or from standard input, a block of rows at a
+// time; memory does not grow with the image's height. -l gives the loose box (one point
+// larger on each side), -r the image's resolution in dots per inch (default 72: one pixel,
+// one point).
 //
 // Exit status: 0 after every run that reaches the image, also when it reports that the
 // image can't be read or is incomplete (build scripts rely on it); 1 for an unknown
 // option, an invalid resolution, a failed read, or output that could not be written.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -45,6 +47,12 @@ constexpr std::array<unsigned, 8> bit_mask{ 128, 64, 32, 16, 8, 4, 2, 1 };
 // P6 pixels of either sample size, so every block starts at a pixel boundary.
 constexpr std::size_t WHITE_BLOCK_SIZE = 4092;
 static_assert(WHITE_BLOCK_SIZE % 6 == 0 && WHITE_BLOCK_SIZE % 3 == 0);
+
+// The raster is read in blocks of as many whole rows as fit in this size, or of one row when
+// a row is larger. Read a row at a time, a narrow image cost a system call for every few
+// kilobytes (the stream's buffer); the block is as large as cat's reads, small enough to
+// stay in the cache while it is scanned, and the same however tall the image.
+constexpr std::size_t READ_BLOCK_SIZE = 128 * 1024;
 
 // Above this maxval a sample takes two bytes, most significant first; no sample can be
 // written with more than two.
@@ -278,8 +286,8 @@ void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image,
     box.ymax = std::max(box.ymax, y);
 }
 
-// Reads the raster row by row into `box`; false when there is no box to print: the row
-// buffer can't be had (reported here) or a read failed (read_errno is set).
+// Reads the raster into `box`, a block of rows at a time; false when there is no box to print:
+// the buffer can't be had (reported here) or a read failed (read_errno is set).
 bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
 {
     box.xmin = image.width == 0 ? 0 : image.width - 1;
@@ -288,21 +296,32 @@ bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
     // Rows of no bytes hold no ink and need no reading.
     if (size == 0 || image.height == 0)
         return true;
-    void* memory = size <= SIZE_MAX ? std::malloc(static_cast<std::size_t>(size)) : nullptr;
+    const std::uint64_t block_rows
+        = std::clamp<std::uint64_t>(READ_BLOCK_SIZE / size, 1, image.height);
+    const std::uint64_t block_size = block_rows * size;
+    void* memory
+        = block_size <= SIZE_MAX ? std::malloc(static_cast<std::size_t>(block_size)) : nullptr;
     if (memory == nullptr) {
         report("%s: ERROR -- not enough memory to read in one row of the picture\n", PROGRAM_NAME);
         return false;
     }
-    const std::span<unsigned char> row(static_cast<unsigned char*>(memory), size);
+    const std::span<unsigned char> block(static_cast<unsigned char*>(memory), block_size);
     make_white_block(image);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        if (std::fread(row.data(), row.size(), 1, in) != 1) {
-            if (!read_failed(in))
-                report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n",
-                    PROGRAM_NAME, display_name);
+    for (std::uint32_t y = 0; y < image.height;) {
+        const std::size_t wanted = std::min<std::uint64_t>(block_rows, image.height - y) * size;
+        assert(wanted <= block.size() && wanted % size == 0);
+        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        if (got < wanted && read_failed(in))
+            break;
+        // Only whole rows are scanned, as when each row was read by itself: a block cut short
+        // by the end of input is scanned up to its last whole row, and the warning follows.
+        for (std::size_t start = 0; start + size <= got; start += size, ++y)
+            scan_row(block.subspan(start, size), y, image, box);
+        if (got < wanted) {
+            report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n", PROGRAM_NAME,
+                display_name);
             break;
         }
-        scan_row(row, y, image, box);
     }
     std::free(memory);
     return read_errno == 0;
@@ -354,8 +373,8 @@ int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tig
     Box box;
     if (!read_header(in, image)) {
         if (read_errno == 0)
-            report("%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME,
-                display_name);
+            report(
+                "%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME, display_name);
     } else if (scan_rows(in, image, display_name, box)) {
         // The writer of a pipe gets to finish before the result appears.
         while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) == discard_buf.size()) { }
