@@ -13,6 +13,7 @@
 // option, an invalid resolution, a failed read, or output that could not be written.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -39,9 +40,6 @@ constexpr double LOOSE_MARGIN = 0.000001;
 
 // Header lines keep at most LINE_SIZE - 1 bytes; the rest of a longer line is skipped.
 constexpr std::size_t LINE_SIZE = 1024;
-
-// Entry k selects pixel 8j + k of a P4 row's byte j: the leftmost pixel is the top bit.
-constexpr std::array<unsigned, 8> bit_mask{ 128, 64, 32, 16, 8, 4, 2, 1 };
 
 // Rows are compared with a run of white pixels in blocks of this size; a whole number of
 // P6 pixels of either sample size, so every block starts at a pixel boundary.
@@ -213,16 +211,65 @@ void make_white_block(const Image& image)
     }
 }
 
+// Where memcmp has found a block of a row that differs from white, the differing byte is
+// sought a machine word at a time: byte by byte, this search took about as long as memcmp's
+// passes over all the white rows of a mostly white picture. A word's bytes are compared as
+// one number; as the first byte in memory is the least significant, the first byte that
+// differs is the lowest set byte of the two words' XOR, the last one the highest. Safe
+// because a word is only loaded where it lies whole inside the block and inside white_block
+// (the block is at most WHITE_BLOCK_SIZE bytes), through memcpy, so at any alignment.
+static_assert(std::endian::native == std::endian::little);
+using Word = std::uint64_t;
+constexpr std::size_t WORD_SIZE = sizeof(Word);
+
+Word load_word(const unsigned char* bytes)
+{
+    Word word = 0;
+    std::memcpy(&word, bytes, WORD_SIZE);
+    return word;
+}
+
+// Index of the first byte of `bytes` that differs from white_block's byte at the same index
+// (bytes.size() when none does); bytes.size() is at most WHITE_BLOCK_SIZE.
+std::size_t first_difference(std::span<const unsigned char> bytes)
+{
+    assert(bytes.size() <= WHITE_BLOCK_SIZE);
+    std::size_t i = 0;
+    for (; i + WORD_SIZE <= bytes.size(); i += WORD_SIZE) {
+        const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
+        if (diff != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+    }
+    while (i < bytes.size() && bytes[i] == white_block[i])
+        ++i;
+    return i;
+}
+
+// Index of the last byte of `bytes` that differs from white_block's byte at the same index,
+// or bytes.size() when none does; bytes.size() is at most WHITE_BLOCK_SIZE.
+std::size_t last_difference(std::span<const unsigned char> bytes)
+{
+    assert(bytes.size() <= WHITE_BLOCK_SIZE);
+    std::size_t end = bytes.size();
+    for (; end >= WORD_SIZE; end -= WORD_SIZE) {
+        const std::size_t i = end - WORD_SIZE;
+        const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
+        if (diff != 0)
+            return end - 1 - static_cast<std::size_t>(std::countl_zero(diff)) / 8;
+    }
+    while (end-- > 0)
+        if (bytes[end] != white_block[end])
+            return end;
+    return bytes.size();
+}
+
 // Index of the first byte of `row` that is not white, or row.size() when there is none.
 std::size_t first_ink_byte(std::span<const unsigned char> row)
 {
     for (std::size_t start = 0; start < row.size(); start += WHITE_BLOCK_SIZE) {
         const std::size_t length = std::min(WHITE_BLOCK_SIZE, row.size() - start);
-        if (std::memcmp(row.data() + start, white_block.data(), length) == 0)
-            continue;
-        for (std::size_t i = 0; i < length; ++i)
-            if (row[start + i] != white_block[i])
-                return start + i;
+        if (std::memcmp(row.data() + start, white_block.data(), length) != 0)
+            return start + first_difference(row.subspan(start, length));
     }
     return row.size();
 }
@@ -237,24 +284,22 @@ std::size_t last_ink_byte(std::span<const unsigned char> row)
     for (;;) {
         const std::size_t length
             = row.size() - start < WHITE_BLOCK_SIZE ? row.size() - start : WHITE_BLOCK_SIZE;
-        if (std::memcmp(row.data() + start, white_block.data(), length) != 0) {
-            for (std::size_t i = length; i-- > 0;)
-                if (row[start + i] != white_block[i])
-                    return start + i;
-        }
+        if (std::memcmp(row.data() + start, white_block.data(), length) != 0)
+            return start + last_difference(row.subspan(start, length));
         if (start == 0)
             return row.size();
         start -= WHITE_BLOCK_SIZE;
     }
 }
 
-// Pixel of the first (or, with `last`, the last) set bit of a P4 row's byte `index`.
+// Pixel of the first (or, with `last`, the last) set bit of a P4 row's byte `index`, which
+// must hold one. Byte j holds pixels 8j to 8j + 7, the leftmost in the top bit.
 std::uint32_t bit_pixel(std::span<const unsigned char> row, std::size_t index, bool last)
 {
-    std::size_t k = last ? bit_mask.size() - 1 : 0;
-    while ((row[index] & bit_mask[k]) == 0)
-        k = last ? k - 1 : k + 1;
-    return static_cast<std::uint32_t>(8 * index + k);
+    const unsigned char byte = row[index];
+    assert(byte != 0);
+    const int k = last ? 7 - std::countr_zero(byte) : std::countl_zero(byte);
+    return static_cast<std::uint32_t>(8 * index + static_cast<std::size_t>(k));
 }
 
 // Widens `box` by the ink of row `y`.
