@@ -50,7 +50,7 @@ static_assert(WHITE_BLOCK_SIZE % 6 == 0 && WHITE_BLOCK_SIZE % 3 == 0);
 // a row is larger. Read a row at a time, a narrow image cost a system call for every few
 // kilobytes (the stream's buffer); the block is as large as cat's reads, small enough to
 // stay in the cache while it is scanned, and the same however tall the image.
-constexpr std::size_t READ_BLOCK_SIZE = 128 * 1024;
+constexpr std::size_t READ_BLOCK_SIZE = std::size_t{ 128 } * 1024;
 
 // Above this maxval a sample takes two bytes, most significant first; no sample can be
 // written with more than two.
