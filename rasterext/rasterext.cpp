@@ -211,13 +211,13 @@ void make_white_block(const Image& image)
     }
 }
 
-// Where memcmp has found a block of a row that differs from white, the differing byte is
-// sought a machine word at a time: byte by byte, this search took about as long as memcmp's
-// passes over all the white rows of a mostly white picture. A word's bytes are compared as
-// one number; as the first byte in memory is the least significant, the first byte that
-// differs is the lowest set byte of the two words' XOR, the last one the highest. Safe
-// because a word is only loaded where it lies whole inside the block and inside white_block
-// (the block is at most WHITE_BLOCK_SIZE bytes), through memcpy, so at any alignment.
+// Where memcmp has found a stretch of a row that differs from white_block, the differing
+// byte is sought a machine word at a time: byte by byte, this search took about as long as
+// memcmp's passes over all the white rows of a mostly white picture. A word's bytes are
+// compared as one number; as the first byte in memory is the least significant, the first
+// byte that differs is the lowest set byte of the two words' XOR, the last one the highest.
+// Safe because a word is only loaded where it lies whole inside the stretch, which is never
+// longer than white_block (asserted), and through memcpy, so at any alignment.
 static_assert(std::endian::native == std::endian::little);
 using Word = std::uint64_t;
 constexpr std::size_t WORD_SIZE = sizeof(Word);
@@ -423,7 +423,7 @@ int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tig
     } else if (scan_rows(in, image, display_name, box)) {
         // The writer of a pipe gets to finish before the result appears.
         while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) == discard_buf.size()) { }
-        // A failed read is no end of input: the box would be printed as if all was well.
+        // The input can fail after the image too; that is no end of input either.
         if (!read_failed(in))
             print_box(image, box, resolution, tight);
     }
