@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "program.h"
 
@@ -92,6 +93,7 @@ struct Case {
     std::string out;
     std::string err = {};
     int status = 0;
+    std::optional<std::string> stdin_path = {}; // standard input from this file, not `input`
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -272,10 +274,16 @@ TEST(RasterextFiles, NamedFileIsReadAndNamedInMessages)
             "rasterext: ERROR -- " + text + " is not in ppmraw or pbmraw format\n" },
         { "DirectoryFailsToRead", { dir.path().string() }, "", "",
             "rasterext: ERROR -- read error on " + dir.path().string() + ": Is a directory\n", 1 },
+        { "StandardInputFailsToRead", {}, "", "",
+            "rasterext: ERROR -- read error on - STDIN -: Is a directory\n", 1,
+            dir.path().string() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = run_suite("rasterext", c.args, c.input);
+        RunOptions options;
+        options.input = c.input;
+        options.stdin_path = c.stdin_path;
+        const RunResult r = run_program(program_path("rasterext"), c.args, options);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, c.status);
