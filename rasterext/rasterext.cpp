@@ -3,15 +3,19 @@
 //
 // Usage: rasterext [-l] [-r resolution] [-V] [-h] [filename]
 //
-// The image is read from the file named last, or from standard input, one row at a time;
-// only one row is ever held in memory. -l gives the loose box (one point larger on each
-// side), -r the image's resolution in dots per inch (default 72: one pixel, one point).
+// The image is read from the file named last, or from standard input, a block of rows at a
+// time; memory does not grow with the image's height. -l gives the loose box (one point
+// larger on each side), -r the image's resolution in dots per inch (default 72: one pixel,
+// one point).
 //
 // Exit status: 0 after every run that reaches the image, also when it reports that the
 // image can't be read or is incomplete (build scripts rely on it); 1 for an unknown
-// option, an invalid resolution, or output that could not be written.
+// option, an invalid resolution, a failed read, or output that could not be written.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
@@ -37,17 +41,24 @@ constexpr double LOOSE_MARGIN = 0.000001;
 // Header lines keep at most LINE_SIZE - 1 bytes; the rest of a longer line is skipped.
 constexpr std::size_t LINE_SIZE = 1024;
 
-// Entry k selects pixel 8j + k of a P4 row's byte j: the leftmost pixel is the top bit.
-constexpr std::array<unsigned, 8> bit_mask{ 128, 64, 32, 16, 8, 4, 2, 1 };
-
 // Rows are compared with a run of white pixels in blocks of this size; a whole number of
 // P6 pixels of either sample size, so every block starts at a pixel boundary.
 constexpr std::size_t WHITE_BLOCK_SIZE = 4092;
 static_assert(WHITE_BLOCK_SIZE % 6 == 0 && WHITE_BLOCK_SIZE % 3 == 0);
 
-// Above this maxval a sample takes two bytes, most significant first.
+// The raster is read in blocks of as many whole rows as fit in this size, or of one row when
+// a row is larger. Read a row at a time, a narrow image cost a system call for every few
+// kilobytes (the stream's buffer); the block is as large as cat's reads, small enough to
+// stay in the cache while it is scanned, and the same however tall the image.
+constexpr std::size_t READ_BLOCK_SIZE = std::size_t{ 128 } * 1024;
+
+// Above this maxval a sample takes two bytes, most significant first; no sample can be
+// written with more than two.
 constexpr std::uint32_t ONE_BYTE_MAXVAL = 255;
 constexpr std::uint32_t TWO_BYTE_MAXVAL = 65535;
+
+// take_number's value for a number that does not fit in 32 bits.
+constexpr std::uint64_t TOO_LARGE = std::uint64_t{ UINT32_MAX } + 1;
 
 // The header line being examined.
 std::array<char, LINE_SIZE> line_buf;
@@ -55,6 +66,8 @@ std::array<char, LINE_SIZE> line_buf;
 std::array<unsigned char, WHITE_BLOCK_SIZE> white_block;
 // Scratch space for reading past the image to the end of the input.
 std::array<unsigned char, 65536> discard_buf;
+// errno of the input's failed read; 0 while no read has failed.
+int read_errno = 0;
 
 struct Image {
     bool bitmap = false; // P4; otherwise P6
@@ -71,34 +84,49 @@ struct Box {
     std::uint32_t ymax = 0;
 };
 
+// Writes a message to standard error. Standard output goes out first, so that where both
+// streams share a pipe a message that ends the run comes after everything printed before it.
 [[gnu::format(printf, 1, 2)]] void report(const char* format, ...)
 {
+    std::fflush(stdout);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
 }
 
+// Call at once after a read of `in` came back short: when the input failed rather than
+// ended, keeps the failed read's errno in read_errno. True when it failed.
+bool read_failed(FILE* in)
+{
+    const int saved = errno;
+    if (std::ferror(in) == 0)
+        return false;
+    if (read_errno == 0)
+        read_errno = saved != 0 ? saved : EIO;
+    return true;
+}
+
 // Reads one header line into line_buf (its line feed kept when it fits). Returns the
-// bytes kept, or none at the end of input.
+// bytes kept, or none at the end of input or when the read failed.
 std::optional<std::string_view> read_line(FILE* in)
 {
     std::size_t length = 0;
-    int c = std::getc(in);
-    if (c == EOF)
-        return std::nullopt;
-    for (; c != EOF; c = std::getc(in)) {
+    int c = 0;
+    while ((c = std::getc(in)) != EOF) {
         if (length < LINE_SIZE - 1)
             line_buf[length++] = static_cast<char>(c);
         if (c == '\n')
-            break;
+            return std::string_view(line_buf.data(), length);
     }
+    if (read_failed(in) || length == 0)
+        return std::nullopt;
     return std::string_view(line_buf.data(), length);
 }
 
 // Takes an unsigned decimal number (blanks and one "+" before it allowed) off the front of
-// `text`; none when there is no digit or the number does not fit in 32 bits.
-std::optional<std::uint32_t> take_number(std::string_view& text)
+// `text`; none when there is no digit. A number beyond 32 bits gives TOO_LARGE.
+std::optional<std::uint64_t> take_number(std::string_view& text)
 {
     constexpr std::string_view blanks = " \t\n\v\f\r";
     text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
@@ -106,18 +134,16 @@ std::optional<std::uint32_t> take_number(std::string_view& text)
         text.remove_prefix(1);
     std::uint64_t value = 0;
     std::size_t digits = 0;
-    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
-        value = value * 10 + static_cast<unsigned>(text[digits] - '0');
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+        value = std::min(value * 10 + static_cast<unsigned>(text[digits] - '0'), TOO_LARGE);
     if (digits == 0)
         return std::nullopt;
     text.remove_prefix(digits);
-    return static_cast<std::uint32_t>(value);
+    return value;
 }
 
-// Reads the header up to the first raster byte; false when the input is no P4 or P6 image.
+// Reads the header up to the first raster byte; false when the input is no P4 or P6 image
+// or a read failed (read_errno tells which).
 bool read_header(FILE* in, Image& image)
 {
     std::optional<std::string_view> line;
@@ -134,19 +160,22 @@ bool read_header(FILE* in, Image& image)
         if (!line)
             return false;
     } while (line->starts_with('#'));
-    const std::optional<std::uint32_t> width = take_number(*line);
-    const std::optional<std::uint32_t> height = take_number(*line);
-    if (!width || !height)
+    const std::optional<std::uint64_t> width = take_number(*line);
+    const std::optional<std::uint64_t> height = take_number(*line);
+    if (!width || !height || *width > UINT32_MAX || *height > UINT32_MAX)
         return false;
-    image.width = *width;
-    image.height = *height;
+    image.width = static_cast<std::uint32_t>(*width);
+    image.height = static_cast<std::uint32_t>(*height);
 
     if (!image.bitmap) {
         line = read_line(in);
-        std::optional<std::uint32_t> maxval;
-        if (line)
-            maxval = take_number(*line);
-        image.maxval = maxval.value_or(0);
+        if (read_errno != 0)
+            return false;
+        // A line without a number leaves maxval 0, as does the end of input.
+        const std::optional<std::uint64_t> maxval = line ? take_number(*line) : std::nullopt;
+        if (maxval && *maxval > TWO_BYTE_MAXVAL)
+            return false;
+        image.maxval = static_cast<std::uint32_t>(maxval.value_or(0));
     }
     return true;
 }
@@ -182,16 +211,65 @@ void make_white_block(const Image& image)
     }
 }
 
+// Where memcmp has found a stretch of a row that differs from white_block, the differing
+// byte is sought a machine word at a time: byte by byte, this search took about as long as
+// memcmp's passes over all the white rows of a mostly white picture. A word's bytes are
+// compared as one number; as the first byte in memory is the least significant, the first
+// byte that differs is the lowest set byte of the two words' XOR, the last one the highest.
+// Safe because a word is only loaded where it lies whole inside the stretch, which is never
+// longer than white_block (asserted), and through memcpy, so at any alignment.
+static_assert(std::endian::native == std::endian::little);
+using Word = std::uint64_t;
+constexpr std::size_t WORD_SIZE = sizeof(Word);
+
+Word load_word(const unsigned char* bytes)
+{
+    Word word = 0;
+    std::memcpy(&word, bytes, WORD_SIZE);
+    return word;
+}
+
+// Index of the first byte of `bytes` that differs from white_block's byte at the same index
+// (bytes.size() when none does); bytes.size() is at most WHITE_BLOCK_SIZE.
+std::size_t first_difference(std::span<const unsigned char> bytes)
+{
+    assert(bytes.size() <= WHITE_BLOCK_SIZE);
+    std::size_t i = 0;
+    for (; i + WORD_SIZE <= bytes.size(); i += WORD_SIZE) {
+        const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
+        if (diff != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+    }
+    while (i < bytes.size() && bytes[i] == white_block[i])
+        ++i;
+    return i;
+}
+
+// Index of the last byte of `bytes` that differs from white_block's byte at the same index,
+// or bytes.size() when none does; bytes.size() is at most WHITE_BLOCK_SIZE.
+std::size_t last_difference(std::span<const unsigned char> bytes)
+{
+    assert(bytes.size() <= WHITE_BLOCK_SIZE);
+    std::size_t end = bytes.size();
+    for (; end >= WORD_SIZE; end -= WORD_SIZE) {
+        const std::size_t i = end - WORD_SIZE;
+        const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
+        if (diff != 0)
+            return end - 1 - static_cast<std::size_t>(std::countl_zero(diff)) / 8;
+    }
+    while (end-- > 0)
+        if (bytes[end] != white_block[end])
+            return end;
+    return bytes.size();
+}
+
 // Index of the first byte of `row` that is not white, or row.size() when there is none.
 std::size_t first_ink_byte(std::span<const unsigned char> row)
 {
     for (std::size_t start = 0; start < row.size(); start += WHITE_BLOCK_SIZE) {
         const std::size_t length = std::min(WHITE_BLOCK_SIZE, row.size() - start);
-        if (std::memcmp(row.data() + start, white_block.data(), length) == 0)
-            continue;
-        for (std::size_t i = 0; i < length; ++i)
-            if (row[start + i] != white_block[i])
-                return start + i;
+        if (std::memcmp(row.data() + start, white_block.data(), length) != 0)
+            return start + first_difference(row.subspan(start, length));
     }
     return row.size();
 }
@@ -206,31 +284,29 @@ std::size_t last_ink_byte(std::span<const unsigned char> row)
     for (;;) {
         const std::size_t length
             = row.size() - start < WHITE_BLOCK_SIZE ? row.size() - start : WHITE_BLOCK_SIZE;
-        if (std::memcmp(row.data() + start, white_block.data(), length) != 0) {
-            for (std::size_t i = length; i-- > 0;)
-                if (row[start + i] != white_block[i])
-                    return start + i;
-        }
+        if (std::memcmp(row.data() + start, white_block.data(), length) != 0)
+            return start + last_difference(row.subspan(start, length));
         if (start == 0)
             return row.size();
         start -= WHITE_BLOCK_SIZE;
     }
 }
 
-// Pixel of the first (or, with `last`, the last) set bit of a P4 row's byte `index`.
+// Pixel of the first (or, with `last`, the last) set bit of a P4 row's byte `index`, which
+// must hold one. Byte j holds pixels 8j to 8j + 7, the leftmost in the top bit.
 std::uint32_t bit_pixel(std::span<const unsigned char> row, std::size_t index, bool last)
 {
-    std::size_t k = last ? bit_mask.size() - 1 : 0;
-    while ((row[index] & bit_mask[k]) == 0)
-        k = last ? k - 1 : k + 1;
-    return static_cast<std::uint32_t>(8 * index + k);
+    const unsigned char byte = row[index];
+    assert(byte != 0);
+    const int k = last ? 7 - std::countr_zero(byte) : std::countl_zero(byte);
+    return static_cast<std::uint32_t>(8 * index + static_cast<std::size_t>(k));
 }
 
 // Widens `box` by the ink of row `y`.
 void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image, Box& box)
 {
     std::uint32_t left = 0;
-    std::uint32_t right = image.width - 1;
+    std::uint32_t right = 0;
     if (image.bitmap) {
         // The fill bits past the last pixel of a row are not pixels.
         const unsigned used = image.width % 8;
@@ -241,8 +317,7 @@ void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image,
             return;
         left = bit_pixel(row, first, false);
         right = bit_pixel(row, last_ink_byte(row), true);
-    } else if (image.maxval <= TWO_BYTE_MAXVAL) {
-        // No sample can equal a larger maxval, so then every pixel is ink.
+    } else {
         const std::size_t first = first_ink_byte(row);
         if (first == row.size())
             return;
@@ -256,7 +331,8 @@ void scan_row(std::span<unsigned char> row, std::uint32_t y, const Image& image,
     box.ymax = std::max(box.ymax, y);
 }
 
-// Reads the raster row by row into `box`; false when the row buffer can't be had.
+// Reads the raster into `box`, a block of rows at a time; false when there is no box to print:
+// the buffer can't be had (reported here) or a read failed (read_errno is set).
 bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
 {
     box.xmin = image.width == 0 ? 0 : image.width - 1;
@@ -265,23 +341,35 @@ bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
     // Rows of no bytes hold no ink and need no reading.
     if (size == 0 || image.height == 0)
         return true;
-    void* memory = size <= SIZE_MAX ? std::malloc(static_cast<std::size_t>(size)) : nullptr;
+    const std::uint64_t block_rows
+        = std::clamp<std::uint64_t>(READ_BLOCK_SIZE / size, 1, image.height);
+    const std::uint64_t block_size = block_rows * size;
+    void* memory
+        = block_size <= SIZE_MAX ? std::malloc(static_cast<std::size_t>(block_size)) : nullptr;
     if (memory == nullptr) {
         report("%s: ERROR -- not enough memory to read in one row of the picture\n", PROGRAM_NAME);
         return false;
     }
-    const std::span<unsigned char> row(static_cast<unsigned char*>(memory), size);
+    const std::span<unsigned char> block(static_cast<unsigned char*>(memory), block_size);
     make_white_block(image);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        if (std::fread(row.data(), row.size(), 1, in) != 1) {
+    for (std::uint32_t y = 0; y < image.height;) {
+        const std::size_t wanted = std::min<std::uint64_t>(block_rows, image.height - y) * size;
+        assert(wanted <= block.size() && wanted % size == 0);
+        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        if (got < wanted && read_failed(in))
+            break;
+        // Only whole rows are scanned, as when each row was read by itself: a block cut short
+        // by the end of input is scanned up to its last whole row, and the warning follows.
+        for (std::size_t start = 0; start + size <= got; start += size, ++y)
+            scan_row(block.subspan(start, size), y, image, box);
+        if (got < wanted) {
             report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n", PROGRAM_NAME,
                 display_name);
             break;
         }
-        scan_row(row, y, image, box);
     }
     std::free(memory);
-    return true;
+    return read_errno == 0;
 }
 
 // Converts the box from pixels to points and prints the two bounding-box lines.
@@ -316,25 +404,35 @@ void print_box(const Image& image, const Box& box, std::uint32_t resolution, boo
 }
 
 // Reads the image from the file `input_name`, or standard input when it is null, and
-// prints its box, or the message that says why there is none.
-void find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
+// prints its box, or the message that says why there is none. Returns the exit status:
+// 1 when a read failed, else 0 (faults of the image included).
+int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
 {
     const char* display_name = input_name != nullptr ? input_name : STDIN_NAME;
     FILE* in = input_name != nullptr ? std::fopen(input_name, "r") : stdin;
     if (in == nullptr) {
         report("%s: ERROR -- could not open file %s\n", PROGRAM_NAME, input_name);
-        return;
+        return 0;
     }
     Image image;
     Box box;
     if (!read_header(in, image)) {
-        report("%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME, display_name);
+        if (read_errno == 0)
+            report(
+                "%s: ERROR -- %s is not in ppmraw or pbmraw format\n", PROGRAM_NAME, display_name);
     } else if (scan_rows(in, image, display_name, box)) {
         // The writer of a pipe gets to finish before the result appears.
-        while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) > 0) { }
-        print_box(image, box, resolution, tight);
+        while (std::fread(discard_buf.data(), 1, discard_buf.size(), in) == discard_buf.size()) { }
+        // The input can fail after the image too; that is no end of input either.
+        if (!read_failed(in))
+            print_box(image, box, resolution, tight);
     }
     std::fclose(in);
+    if (read_errno == 0)
+        return 0;
+    report("%s: ERROR -- read error on %s: %s\n", PROGRAM_NAME, display_name,
+        std::strerror(read_errno));
+    return 1;
 }
 
 [[noreturn]] void print_help()
@@ -402,6 +500,5 @@ int main(int argc, char** argv)
         }
         resolution = *given;
     }
-    find_bounding_box(input_name, resolution, tight);
-    exit_program(0);
+    exit_program(find_bounding_box(input_name, resolution, tight));
 }

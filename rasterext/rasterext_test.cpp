@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "program.h"
 
@@ -92,6 +93,7 @@ struct Case {
     std::string out;
     std::string err = {};
     int status = 0;
+    std::optional<std::string> stdin_path = {}; // standard input from this file, not `input`
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -140,6 +142,14 @@ INSTANTIATE_TEST_SUITE_P(Ink, Runs,
             box("2 0 1 1", "2.000000 0.000000 1.000000 1.000000") },
         Case{ "FillOnlyRowThenNinthPixel", {}, "P4\n9 2\n\x00\x7f\x00\x80"s,
             box("8 0 9 1", "8.000000 0.000000 9.000000 1.000000") },
+        Case{ "InkInsideWords", {}, p4(200, 1, { { 19, 0 }, { 171, 0 } }),
+            box("19 0 172 1", "19.000000 0.000000 172.000000 1.000000") },
+        Case{ "InkInBytesAfterLastWord", {}, p4(200, 2, { { 193, 0 }, { 199, 1 } }),
+            box("193 0 200 2", "193.000000 0.000000 200.000000 2.000000") },
+        Case{ "P6SingleSamplesInsideWords", {},
+            "P6\n10 1\n255\n" + std::string(11, '\xff') + '\0' + std::string(6, '\xff') + '\0'
+                + std::string(11, '\xff'),
+            box("3 0 7 1", "3.000000 0.000000 7.000000 1.000000") },
         Case{ "P6OneSampleOffWhite", {}, "P6\n3 1\n255\n\xff\xff\xff\xff\xff\xfe\xff\xff\xff",
             box("1 0 2 1", "1.000000 0.000000 2.000000 1.000000") },
         Case{ "P6SmallMaxvalIsWhite", {}, "P6\n2 1\n15\n\xff\xff\xff\x0f\x0f\x0f", one_pixel },
@@ -150,8 +160,6 @@ INSTANTIATE_TEST_SUITE_P(Ink, Runs,
             box("1 0 2 1", "1.000000 0.000000 2.000000 1.000000") },
         Case{ "P6TwoByteWhiteIsMaxval", {},
             "P6\n2 1\n256\n\x00\xff\x00\xff\x00\xff\x01\x00\x01\x00\x01\x00"s, one_pixel },
-        Case{ "P6MaxvalBeyondTwoBytesAllInk", {}, "P6\n2 1\n70000\n" + std::string(12, '\xff'),
-            box("0 0 2 1", "0.000000 0.000000 2.000000 1.000000") },
         Case{ "P6LastPixelOfFirstBlock", {}, p6(2728, 1, { { 1363, 0 } }),
             box("1363 0 1364 1", "1363.000000 0.000000 1364.000000 1.000000") },
         Case{ "P6FirstPixelOfSecondBlock", {}, p6(2728, 1, { { 1364, 0 } }),
@@ -160,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Ink, Runs,
             box("0 0 1365 1", "0.000000 0.000000 1365.000000 1.000000") },
         Case{ "P4FirstByteOfSecondBlock", {}, p4(32744, 1, { { 32736, 0 } }),
             box("32736 0 32737 1", "32736.000000 0.000000 32737.000000 1.000000") },
+        Case{ "InkInSecondReadBlock", {}, p4(8, 200000, { { 3, 131072 } }),
+            box("3 68927 4 68928", "3.000000 68927.000000 4.000000 68928.000000") },
         Case{ "WidthZeroReadsNoRows", {}, "P4\n0 5\n",
             box("0 4 1 1", "0.000000 4.000000 1.000000 1.000000") },
         Case{ "HeightZero", {}, "P6\n3 0\n255\n",
@@ -189,6 +199,17 @@ INSTANTIATE_TEST_SUITE_P(Header, Runs,
         Case{ "SizeWithOneNumber", {}, "P4\n8\n\x80", "", not_an_image },
         Case{ "NegativeSize", {}, "P4\n-8 1\n\x80", "", not_an_image },
         Case{ "SizePast32Bits", {}, "P4\n4294967296 1\n\x80", "", not_an_image },
+        Case{ "LargestMaxval", {},
+            "P6\n1 2\n65535\n" + std::string(6, '\xff') + "\xff\xfe"s + std::string(4, '\xff'),
+            box("0 0 1 1", "0.000000 0.000000 1.000000 1.000000") },
+        Case{ "MaxvalPastTwoBytes", {}, "P6\n2 1\n65536\n" + std::string(12, '\xff'), "",
+            not_an_image },
+        Case{ "MaxvalBetweenTwoBytesAnd32Bits", {}, "P6\n2 1\n70000\n" + std::string(12, '\xff'),
+            "", not_an_image },
+        Case{ "MaxvalPast32Bits", {}, "P6\n1 1\n4294967296\n" + std::string(6, '\0'), "",
+            not_an_image },
+        Case{ "MaxvalPast64Bits", {}, "P6\n1 1\n99999999999999999999999\n" + std::string(6, '\0'),
+            "", not_an_image },
         Case{ "SizeWithBlanksAndText", {}, "P4\n 8\t+1 dots\n\x80", one_pixel },
         Case{ "SizeLineAtEnd", {}, "P4\n8 1", box("7 0 1 1", "7.000000 0.000000 1.000000 1.000000"),
             truncated }),
@@ -198,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Truncated, Runs,
     ::testing::Values(
         Case{ "BoxOfRowsRead", {}, worked_p4.substr(0, worked_p4.size() - 13 * 43 + 5),
             box("10 43 20 45", "10.000000 43.000000 20.000000 45.000000"), truncated },
+        Case{ "CutInSecondReadBlock", {},
+            p4(8, 200000, { { 1, 131071 }, { 5, 131073 } }).substr(0, 12 + 131073),
+            box("1 68928 2 68929", "1.000000 68928.000000 2.000000 68929.000000"), truncated },
         Case{ "NoRowRead", {}, "P6\n100 50\n255\n",
             box("99 49 1 1", "99.000000 49.000000 1.000000 1.000000"), truncated },
         Case{ "NoMaxvalLine", {}, "P6\n1 1\n",
@@ -248,12 +272,18 @@ TEST(RasterextFiles, NamedFileIsReadAndNamedInMessages)
             "rasterext: WARNING -- fread incomplete - file " + cut + " seems to be corrupt\n" },
         { "NotAnImage", { text }, "", "",
             "rasterext: ERROR -- " + text + " is not in ppmraw or pbmraw format\n" },
-        { "Directory", { dir.path().string() }, "", "",
-            "rasterext: ERROR -- " + dir.path().string() + " is not in ppmraw or pbmraw format\n" },
+        { "DirectoryFailsToRead", { dir.path().string() }, "", "",
+            "rasterext: ERROR -- read error on " + dir.path().string() + ": Is a directory\n", 1 },
+        { "StandardInputFailsToRead", {}, "", "",
+            "rasterext: ERROR -- read error on - STDIN -: Is a directory\n", 1,
+            dir.path().string() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult r = run_suite("rasterext", c.args, c.input);
+        RunOptions options;
+        options.input = c.input;
+        options.stdin_path = c.stdin_path;
+        const RunResult r = run_program(program_path("rasterext"), c.args, options);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, c.status);
