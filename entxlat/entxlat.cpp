@@ -64,7 +64,8 @@ constexpr unsigned char DELIMITER = 0x7F;
 // held back from the output while a reference is recognised.
 constexpr std::size_t MAX_PENDING = 9;
 
-// Bytes one double-byte character can add: 0x7F, L, 0x7F, up to three digits, 0x7F.
+// Bytes one double-byte character can add: 0x7F, L, 0x7F, up to three digits, 0x7F. It is
+// also what convert_double_bytes touches per character, its decimal copy being fixed-size.
 constexpr std::size_t MAX_DOUBLE_BYTE_OUT = 7;
 
 // Bytes a converted reference may touch in the output buffer: one form slot (below). What it
@@ -307,24 +308,20 @@ void put_reference(const Form& form, const std::array<unsigned char, 4>& upper)
 // count, and match_reference finds out where the reference breaks.
 std::size_t convert_whole_reference(const unsigned char* text, unsigned char*& to)
 {
-    // The four digits and ";" from `digits` on, with `form` as the tag's form.
-    auto convert = [&to](const unsigned char* digits, unsigned char form) {
-        const std::array<unsigned char, 4> upper{ HEX_UPPER[digits[0]], HEX_UPPER[digits[1]],
-            HEX_UPPER[digits[2]], HEX_UPPER[digits[3]] };
-        if (form == NO_FORM || digits[-1] != '-' || digits[4] != ';' || upper[0] == 0
-            || upper[1] == 0 || upper[2] == 0 || upper[3] == 0)
-            return false;
-        to = write_reference(to, FORMS[form], upper);
-        return true;
-    };
-    // One branch per form, each with its own length, rather than a length computed from
-    // text[1]: the next step can then start before text[1] is loaded, as the branch is guessed.
-    static_assert(9 == MAX_PENDING); // the longest form, "&Cs-hhhh;"
-    if (text[1] == 'C')
-        return convert(text + 4, SELECTOR_FORMS[text[2]]) ? 9 : 0;
-    if (text[1] == 'U')
-        return convert(text + 3, UTF_FORM) ? 8 : 0;
-    return 0;
+    // "&U-hhhh;" has its digits from text[3] on, "&Cs-hhhh;" from text[4] on.
+    const bool selector = text[1] == 'C';
+    const unsigned char form = selector ? SELECTOR_FORMS[text[2]]
+        : text[1] == 'U'                ? UTF_FORM
+                                        : NO_FORM;
+    const unsigned char* const digits = text + (selector ? 4 : 3);
+    static_assert(4 + 4 + 1 == MAX_PENDING); // digits[4], the ";", is the last byte read
+    const std::array<unsigned char, 4> upper{ HEX_UPPER[digits[0]], HEX_UPPER[digits[1]],
+        HEX_UPPER[digits[2]], HEX_UPPER[digits[3]] };
+    if (form == NO_FORM || digits[-1] != '-' || digits[4] != ';' || upper[0] == 0 || upper[1] == 0
+        || upper[2] == 0 || upper[3] == 0)
+        return 0;
+    to = write_reference(to, FORMS[form], upper);
+    return static_cast<std::size_t>(digits + 5 - text);
 }
 
 // Converts the reference (or what looks like one) at in.pos. False when it runs past the
@@ -332,7 +329,7 @@ std::size_t convert_whole_reference(const unsigned char* text, unsigned char*& t
 // Plain state examines it again; the bytes before it go out as read.
 bool convert_reference()
 {
-    const std::span<const unsigned char> text = std::span<const unsigned char>(in.data() + in.pos, in.len - in.pos);
+    const std::span<const unsigned char> text(in.data() + in.pos, in.len - in.pos);
     const Match m = match_reference(text);
     if (m.outcome == Outcome::SHORT && !in.ended())
         return false;
@@ -341,8 +338,9 @@ bool convert_reference()
         put_reference(FORMS[m.form],
             { HEX_UPPER[digits[0]], HEX_UPPER[digits[1]], HEX_UPPER[digits[2]],
                 HEX_UPPER[digits[3]] });
-    } else
+    } else {
         out.put(in.data() + in.pos, m.length);
+    }
     in.pos += m.length;
     return true;
 }
@@ -355,17 +353,22 @@ bool convert_double_bytes()
     for (;;) {
         // As many characters as both the block and the room left in out hold, converted
         // without a check of either per character.
-        const std::size_t count
-            = std::min((in.len - in.pos) / 2, out.room() / MAX_DOUBLE_BYTE_OUT);
+        const std::size_t count = std::min((in.len - in.pos) / 2, out.room() / MAX_DOUBLE_BYTE_OUT);
         const unsigned char* from = in.data() + in.pos;
         const unsigned char* const from_end = from + 2 * count;
         unsigned char* to = out.end();
+        [[maybe_unused]] const unsigned char* const to_end = to + out.room();
         while (from != from_end && LEAD_BYTES[from[0]]) {
             const Decimal& d = DECIMALS[from[1]];
+            // Each character touches at most MAX_DOUBLE_BYTE_OUT bytes, and `count` left
+            // that many for each.
+            static_assert(3 + sizeof(d.bytes) <= MAX_DOUBLE_BYTE_OUT);
+            assert(to_end - to >= std::ptrdiff_t{ MAX_DOUBLE_BYTE_OUT });
             to[0] = DELIMITER;
             to[1] = from[0];
             to[2] = DELIMITER;
-            // All four bytes are copied for speed; only d.length of them count.
+            // All four bytes are copied, one fixed-size copy for any value; only d.length
+            // of them count, and the next character overwrites the rest.
             std::memcpy(to + 3, d.bytes.data(), d.bytes.size());
             to += 3 + d.length;
             from += 2;
@@ -408,7 +411,8 @@ std::size_t find_stop()
 // that text with a reference every hundred bytes or so finds one in nearly every step.
 constexpr std::size_t WINDOW = 128;
 constexpr std::size_t CHUNK = sizeof(__m128i);
-static_assert(WINDOW == 2 * 64 && WINDOW % CHUNK == 0);
+// copy_window takes it as two halves of four chunks, one 64-bit mask each.
+static_assert(WINDOW % CHUNK == 0 && WINDOW / CHUNK == 8);
 
 // Bit i of the result is set when byte i of the four chunks from `chunks` on is a "&".
 std::uint64_t ampersand_bits(const __m128i* chunks)
@@ -436,14 +440,14 @@ std::size_t copy_window(const unsigned char* from, unsigned char* to)
     return 64 + static_cast<std::size_t>(std::countr_zero(ampersand_bits(&chunks[4])));
 }
 
-// The plain variant's main loop, for speed. With a reference every hundred bytes or so, a
-// search and a copy call for every plain run and the byte-by-byte recogniser for every
-// reference cost more than the bytes do, and a loop that stops at each "&" mispredicts its
-// exit every time. Here each step copies a whole window, the bytes after its first "&"
-// included, and converts the well-formed reference found there on the spot; what was copied
-// past the "&" is not committed, and the next step or the reference overwrites it. What the
-// loop can't take, a "&" that does not start a well-formed reference and the last bytes of
-// the block or of the output block's room, it leaves to the general code.
+// The plain variant's main loop, for speed. On text with a reference every hundred bytes or
+// so, a library search and a copy for every plain run and the byte-by-byte recogniser for
+// every reference took more than twice the instructions of this loop. Each step copies a
+// whole window, the bytes after its first "&" included, and converts the well-formed
+// reference found there on the spot; what was copied past the "&" is not committed, and the
+// reference or the next step overwrites it. What the loop can't take, a "&" that does not
+// start a well-formed reference and the last bytes of the block or of the output block's
+// room, it leaves to the general code, which examines that "&" byte by byte.
 void convert_in_windows()
 {
     // What one step may read from `from` on and write from `to` on: the window, and a
@@ -456,11 +460,15 @@ void convert_in_windows()
     unsigned char* to = out.end();
     unsigned char* const to_end = to + out.room();
     while (from_end - from >= STEP_IN && to_end - to >= STEP_OUT) {
+        // Holds while the loop runs: every byte before `from` is converted, and `to` is
+        // where the next output byte goes.
         const std::size_t at = copy_window(from, to);
         from += at;
         to += at;
         if (at == WINDOW)
             continue;
+        assert(from_end - from >= std::ptrdiff_t{ MAX_PENDING }
+            && to_end - to >= std::ptrdiff_t{ MAX_REFERENCE_OUT });
         const std::size_t length = convert_whole_reference(from, to);
         if (length == 0)
             break;
