@@ -127,9 +127,15 @@ constexpr std::array<Form, SELECTORS.size() + 1> FORMS = make_forms();
 // The longest form, that of "&CX" and "&CY", fits in its slot.
 constexpr std::size_t MAX_FORM = std::ranges::max_element(FORMS, {}, &Form::length)->length;
 static_assert(MAX_FORM == 21 && MAX_FORM <= FORM_SLOT);
-static_assert(FORMS[0].length == 19 && FORMS[UTF_FORM].bytes[4] == 'U'
-    && FORMS[UTF_FORM].bytes[FORMS[UTF_FORM].length - DIGIT_PLACES[0]] == '?'
-    && FORMS[UTF_FORM].bytes[FORMS[UTF_FORM].length - DIGIT_PLACES[3]] == '?');
+static_assert(FORMS[0].length == 19 && FORMS[UTF_FORM].bytes[4] == 'U');
+// The four digit places are the four "?" of every form, so no "?" reaches the output.
+constexpr bool places_hold_digits(const Form& form)
+{
+    return std::ranges::count(form.bytes, '?') == 4
+        && std::ranges::all_of(DIGIT_PLACES,
+            [&form](std::size_t place) { return form.bytes[form.length - place] == '?'; });
+}
+static_assert(std::ranges::all_of(FORMS, places_hold_digits));
 
 // Index into FORMS of the tag each byte selects after "&C", NO_FORM for bytes that select none.
 constexpr unsigned char NO_FORM = 0xFF;
