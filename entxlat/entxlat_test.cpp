@@ -41,6 +41,21 @@ TEST_P(Converts, WritesBannerAndConvertedInput)
     EXPECT_EQ(r.status, 0);
 }
 
+// The same, with text around each case, so that the input is long enough for the plain
+// variant's main loop, which handles well-formed references in one step and leaves the rest
+// to the byte-by-byte recogniser. In the double-byte variants text after the case would
+// change it (a lead byte at the end takes it as its trail), so they get text before only.
+TEST_P(Converts, SameWithinLongText)
+{
+    const ConvertCase& c = GetParam();
+    const std::string before(300, 'x');
+    const std::string after = std::string(c.program) == "entxlat" ? std::string(300, 'y') : "";
+    const RunResult r = run_suite(c.program, {}, before + c.input + after);
+    EXPECT_EQ(r.out, banner(c.program) + before + del(c.out) + after);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 // Every tag, in every variant, and the digits' case.
 INSTANTIATE_TEST_SUITE_P(References, Converts,
     ::testing::Values(ConvertCase{ "Bg5", "entxlat", "&C0-A4A4;", "|72|Bg5||\"0A4|\"0A4|" },
@@ -221,21 +236,38 @@ INSTANTIATE_TEST_SUITE_P(Entxlat, BlockBoundaries,
         BoundaryCase{ "LeadBreaksReference", "entxlats", "&C1-4a\xe0\x40", "&C1-4a|\xe0|64|" }),
     RowName());
 
+// Many blocks of input and of output, so that items meet the ends of both.
 TEST(EntxlatStreams, LongInputKeepsEveryItem)
 {
-    const std::string unit = "ab&U-00e9;\xa4\x40&C9-0000;\n";
-    const std::string converted = del("ab|72|UTF8||\"000|\"0E9||\xa4|64|&C9-0000;\n");
-    std::string input;
-    std::string out = banner("entxlat5");
-    for (int i = 0; i < 30000; ++i) {
-        input += unit;
-        out += converted;
+    struct Row {
+        const char* program;
+        std::string unit;
+        std::string converted; // "|" for 0x7F
+    };
+    const std::string plain_text(70, 'p');
+    for (const Row& row : {
+             Row{ "entxlat5", "ab&U-00e9;\xa4\x40&C9-0000;\n",
+                 "ab|72|UTF8||\"000|\"0E9||\xa4|64|&C9-0000;\n" },
+             // Runs of text between references, malformed ones among them, as in the plain
+             // variant's main loop; the high bytes are copied.
+             Row{ "entxlat", plain_text + "&CY-00ff;\xa4\x40&C9-0000;&c1-4A21;&U-4e00;&&C0-A4A4;\n",
+                 plain_text
+                     + "|72|ENTFY||\"000|\"0FF|\xa4\x40&C9-0000;&c1-4A21;|72|UTF8||\"04E|\"000|&|"
+                       "72|Bg5||\"0A4|\"0A4|\n" },
+         }) {
+        SCOPED_TRACE(row.program);
+        std::string input;
+        std::string out = banner(row.program);
+        for (int i = 0; i < 30000; ++i) {
+            input += row.unit;
+            out += del(row.converted);
+        }
+        const RunResult r = run_suite(row.program, {}, input);
+        EXPECT_TRUE(r.out == out);
+        EXPECT_EQ(r.out.size(), out.size());
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
     }
-    const RunResult r = run_suite("entxlat5", {}, input);
-    EXPECT_TRUE(r.out == out);
-    EXPECT_EQ(r.out.size(), out.size());
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
 }
 
 // Long runs of characters fill the output buffer many times over and cross every block.

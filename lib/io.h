@@ -56,6 +56,7 @@ public:
 
     // At a terminal, each finished line goes out at once.
     void set_line_mode(bool on) { line_mode_ = on; }
+    bool line_mode() const { return line_mode_; }
 
     // Writes what is waiting; a failed write ends the program with the write-error message.
     void flush()
