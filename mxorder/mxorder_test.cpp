@@ -276,7 +276,10 @@ TEST(MxorderOutput, FullDeviceIsReported)
     RunOptions options;
     options.stdout_path = "/dev/full";
     const std::string big = "!1\n" + backward_lines(300) + "!2\n" + backward_lines(300);
-    for (const std::string& input : { "!1\n"s, big + big + big + big + big + big + big + big }) {
+    std::string bigger;
+    for (int i = 0; i < 8; ++i)
+        bigger += big;
+    for (const std::string& input : { "!1\n"s, bigger }) {
         const RunResult r = mxorder(input, options);
         EXPECT_EQ(r.err, "mxorder: write error: No space left on device\n");
         EXPECT_EQ(r.status, 1);

@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(Header, Runs,
 
 INSTANTIATE_TEST_SUITE_P(Truncated, Runs,
     ::testing::Values(
-        Case{ "BoxOfRowsRead", {}, worked_p4.substr(0, worked_p4.size() - 13 * 43 + 5),
+        Case{ "BoxOfRowsRead", {},
+            worked_p4.substr(0, worked_p4.size() - std::size_t{ 13 } * 43 + 5),
             box("10 43 20 45", "10.000000 43.000000 20.000000 45.000000"), truncated },
         Case{ "NoRowRead", {}, "P6\n100 50\n255\n",
             box("99 49 1 1", "99.000000 49.000000 1.000000 1.000000"), truncated },

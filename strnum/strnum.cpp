@@ -195,7 +195,8 @@ void list_single_characters()
             } else {
                 put_external(
                     static_cast<unsigned char>(hex_digits.at(static_cast<std::size_t>(k / 16))));
-                visible = hex_digits.at(static_cast<std::size_t>(k % 16));
+                visible
+                    = static_cast<unsigned char>(hex_digits.at(static_cast<std::size_t>(k % 16)));
                 ++char_count;
             }
             char_count += 2;
