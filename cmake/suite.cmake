@@ -34,6 +34,12 @@ function(add_suite_program name)
   target_link_libraries(${name} PRIVATE suite_warnings ${P_LIBS})
   target_compile_definitions(${name} PRIVATE ${P_DEFINES})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install also drops the compilers' version notes, as Debian's packages do.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
   set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
   add_suite_fuzz(${name} ${driver} ${source} "${P_LIBS}" "${P_DEFINES}")
   if(P_FROM)
@@ -48,20 +54,34 @@ function(add_suite_program name)
   endif()
 endfunction()
 
-# add_suite_man(page.1) installs a manual page and lints it in the tests.
+# suite_gzip(TARGET source output) makes `output` as `gzip -9n` would from `source` (no
+# name, no time stamp, so packages come out the same on every build) in target TARGET,
+# built by default.
+function(suite_gzip target source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND sh -c "gzip -9n <\"$0\" >\"$1\"" ${source} ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+# add_suite_man(page.1) installs a manual page, compressed as distributions ship them, and
+# lints it in the tests.
 function(add_suite_man page)
   get_filename_component(path ${page} ABSOLUTE)
   get_filename_component(base ${page} NAME_WE)
-  install(FILES ${path} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  suite_gzip(${base}_man ${path} ${CMAKE_BINARY_DIR}/man/${base}.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${base}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(SUITE_TESTS)
     add_test(NAME man_${base} COMMAND ${CMAKE_SOURCE_DIR}/tests/manlint ${path})
   endif()
 endfunction()
 
-# add_suite_man_link(NAME PAGE) installs NAME.1 as a link to the manual page PAGE.1.
+# add_suite_man_link(NAME PAGE) installs NAME.1.gz as a link to the compressed manual page
+# PAGE.1.gz.
 function(add_suite_man_link name page)
-  file(CREATE_LINK ${page}.1 ${CMAKE_BINARY_DIR}/man/${name}.1 SYMBOLIC)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  file(CREATE_LINK ${page}.1.gz ${CMAKE_BINARY_DIR}/man/${name}.1.gz SYMBOLIC)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
 # add_suite_test(NAME SOURCES src... [PROGRAMS prog...] [LIBS lib...])

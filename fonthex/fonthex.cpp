@@ -185,7 +185,7 @@ void write_hex(FILE* out, std::size_t count)
 // Writes `count` bytes of data_buf with each carriage return as a line feed.
 void write_text(FILE* out, std::size_t count)
 {
-    const auto begin = data_buf.begin();
+    auto* const begin = data_buf.data();
     std::replace(begin, begin + static_cast<std::ptrdiff_t>(count), CARRIAGE_RETURN, LINE_FEED);
     write_out(out, data_buf.data(), count);
 }

@@ -76,7 +76,7 @@ std::string check_round_trip(std::string_view pfb, std::string_view pfa)
         const std::string where = "segment " + std::to_string(number) + ": ";
         if (in + 2 > pfb.size() || static_cast<unsigned char>(pfb[in]) != 0x80)
             return where + "input has no segment here";
-        const int type = pfb[in + 1];
+        const int type = static_cast<unsigned char>(pfb[in + 1]);
         if (type == 3)
             return out == pfa.size() ? "" : where + "output goes on after the end segment";
         std::uint32_t length = 0;

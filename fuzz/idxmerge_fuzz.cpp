@@ -4,14 +4,14 @@
 // l.lst.
 #include "driver.h"
 
-int fuzz_one(const char*, std::string_view data)
+int fuzz_one(const char* /*path*/, std::string_view data)
 {
-    constexpr std::string_view SEPARATOR = "=====\n";
+    constexpr std::string_view LINE_AND_SEPARATOR = "\n=====\n";
+    constexpr std::string_view SEPARATOR = LINE_AND_SEPARATOR.substr(1);
     // An empty view into the input, never a null one: the file writer passes it on.
     std::string_view listing = data.substr(0, 0);
     std::string_view index = data;
-    const std::size_t at
-        = data.starts_with(SEPARATOR) ? 0 : data.find("\n" + std::string(SEPARATOR));
+    const std::size_t at = data.starts_with(SEPARATOR) ? 0 : data.find(LINE_AND_SEPARATOR);
     if (at != std::string_view::npos) {
         const std::size_t start = at == 0 ? 0 : at + 1;
         listing = data.substr(0, start);

@@ -8,12 +8,13 @@
 
 // Rows too large for the sanitizer's allocator are what the program reports as "not enough
 // memory"; without this limit a claimed width of four billion pixels would end the run.
-extern "C" const char* __asan_default_options()
+// The sanitizer's runtime looks the hook up under this reserved name.
+extern "C" const char* __asan_default_options() // NOLINT(bugprone-reserved-identifier)
 {
     return "allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 
-int fuzz_one(const char*, std::string_view data)
+int fuzz_one(const char* /*path*/, std::string_view data)
 {
     const std::size_t end = data.find('\n');
     const std::string_view options = data.substr(0, end);

@@ -2,7 +2,7 @@
 // values alike), so the fuzzer explores the option rules and the conversions together.
 #include "driver.h"
 
-int fuzz_one(const char*, std::string_view data)
+int fuzz_one(const char* /*path*/, std::string_view data)
 {
     return run_program_main("stepcalc", split_words(data));
 }

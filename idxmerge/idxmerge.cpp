@@ -301,7 +301,7 @@ void read_listing(char* name)
         std::fprintf(stderr, "idxmerge: can't form an index file name from %s!\n", name);
         return;
     }
-    std::memcpy(name + length - 3, "idx", 3);
+    std::memcpy(name + length - 3, "idx", 3); // NOLINT(bugprone-not-null-terminated-result)
     stream = std::fopen(name, "r");
     if (stream == nullptr) {
         std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);

@@ -22,7 +22,7 @@ struct Case {
     std::vector<File> files;
     std::vector<std::string> args;
     std::string out; // between the opening and the closing line
-    std::string err = "";
+    std::string err{};
 };
 
 std::string listing(const std::string& title)
@@ -243,8 +243,9 @@ Case order(const std::string& name, const std::vector<std::string>& sorted_keys)
 {
     std::string index;
     std::string out;
+    for (std::size_t i = sorted_keys.size(); i-- > 0;)
+        index += "\\I  {" + sorted_keys[i] + "}, " + std::to_string(i) + ".\n";
     for (std::size_t i = 0; i < sorted_keys.size(); ++i) {
-        index = "\\I  {" + sorted_keys[i] + "}, " + std::to_string(i) + ".\n" + index;
         std::string written;
         for (char c : sorted_keys[i])
             written += c == '_' ? "\\_" : std::string(1, c);

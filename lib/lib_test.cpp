@@ -64,10 +64,10 @@ TEST(WriteCheck, NothingWrittenIsNoError)
 
 const char* const licence_and_author
     = "This program comes with NO WARRANTY, to the extent permitted by law.\n"
-      "You may share and change Probe under the terms of the Quillset\n"
-      "licence, which comes with every copy of the suite. For more\n"
-      "about these matters, see the file named COPYING that comes\n"
-      "with the Probe sources.\n";
+      "You may share and change Probe under the terms of the MIT licence,\n"
+      "copyright the Quillset developers. For more about these matters,\n"
+      "see the file named COPYING that comes with the sources of the\n"
+      "Quillset tools, Probe among them.\n";
 
 TEST(VersionBanner, AuthorOnly)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "io.h"
+#include "licence.h"
 #include "trovel.h"
 
 void printversionandexit(
@@ -31,12 +32,7 @@ void printversionandexit(
         if (author == nullptr)
             author = holder;
     }
-    std::printf("This program comes with NO WARRANTY, to the extent permitted by law.\n"
-                "You may share and change %s under the terms of the Quillset\n"
-                "licence, which comes with every copy of the suite. For more\n"
-                "about these matters, see the file named COPYING that comes\n"
-                "with the %s sources.\n",
-        prog_name_start, prog_name_start);
+    std::printf(licence_notice, prog_name_start, prog_name_start);
     std::printf("Primary author of %s: %s.\n", prog_name_start, author);
     if (extra != nullptr)
         std::fputs(extra, stdout);

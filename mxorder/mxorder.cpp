@@ -309,8 +309,8 @@ void take_index_line(std::string_view line)
         else
             low = middle + 1;
     }
-    std::memmove(
-        sorted.data() + low + 1, sorted.data() + low, (group_lines - low) * sizeof sorted[0]);
+    std::copy_backward(
+        sorted.begin() + low, sorted.begin() + group_lines, sorted.begin() + group_lines + 1);
     sorted[low] = &item;
     ++group_lines;
 }

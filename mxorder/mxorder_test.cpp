@@ -299,7 +299,8 @@ TEST(MxorderStream, LongStreamMatchesStableSortOfEachGroup)
                 else if (c != '\\')
                     folded += static_cast<char>(std::tolower(c));
             }
-            std::string entry = "e" + std::to_string(i) + " \\x{" + raw + "} ";
+            // Not "e" + std::to_string(i): g++ 12 warns falsely of overlap (-Wrestrict) at -O3.
+            std::string entry = std::string("e") + std::to_string(i) + " \\x{" + raw + "} ";
             entry += std::string(random() % (96 - entry.size()), 'r');
             input += "+ " + entry + "\n";
             lines.emplace_back(folded, entry);

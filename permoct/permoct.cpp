@@ -17,6 +17,7 @@
 
 #include "bugreport.h"
 #include "io.h"
+#include "licence.h"
 
 namespace {
 
@@ -75,9 +76,7 @@ const char* program_name = "permoct";
 [[noreturn]] void print_version()
 {
     std::printf("%s (%s)\n", program_name, "trovel version 6.3.3");
-    std::printf("This program comes with NO WARRANTY, to the extent permitted by law.\n"
-                "You may share and change it under the terms of the Quillset licence,\n"
-                "which comes with every copy of the suite.\n");
+    std::printf(licence_notice, program_name, program_name);
     exit_program(0);
 }
 

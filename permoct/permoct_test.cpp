@@ -124,11 +124,16 @@ TEST(PermoctArguments, HelpAsFirstArgumentWithAnyFollowers)
     }
 }
 
-TEST(PermoctArguments, VersionBannerStartsWithNameAndLibrary)
+TEST(PermoctArguments, VersionBannerNamesLibraryAndLicence)
 {
     const RunResult r = permoct({ "--version", "x" });
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "permoct (trovel version 6.3.3)\n");
-    EXPECT_GT(r.out.size(), std::string("permoct (trovel version 6.3.3)\n").size());
+    EXPECT_EQ(r.out,
+        "permoct (trovel version 6.3.3)\n"
+        "This program comes with NO WARRANTY, to the extent permitted by law.\n"
+        "You may share and change permoct under the terms of the MIT licence,\n"
+        "copyright the Quillset developers. For more about these matters,\n"
+        "see the file named COPYING that comes with the sources of the\n"
+        "Quillset tools, permoct among them.\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

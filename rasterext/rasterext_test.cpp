@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Header, Runs,
 
 INSTANTIATE_TEST_SUITE_P(Truncated, Runs,
     ::testing::Values(
-        Case{ "BoxOfRowsRead", {}, worked_p4.substr(0, worked_p4.size() - 13 * 43 + 5),
+        Case{ "BoxOfRowsRead", {},
+            worked_p4.substr(0, worked_p4.size() - std::size_t{ 13 } * 43 + 5),
             box("10 43 20 45", "10.000000 43.000000 20.000000 45.000000"), truncated },
         Case{ "CutInSecondReadBlock", {},
             p4(8, 200000, { { 1, 131071 }, { 5, 131073 } }).substr(0, 12 + 131073),

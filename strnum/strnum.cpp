@@ -38,7 +38,7 @@ constexpr std::array<char, 16> hex_digits
     = { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f' };
 
 constexpr const char* banner = "This is STRnum, Version 3.0";
-constexpr const char* author = "Orla Pennant";
+constexpr const char* author = "the Quillset developers";
 
 // The help text, one entry a line, closed by a null end marker.
 constexpr std::array<const char*, 6> help_lines = {
@@ -217,7 +217,8 @@ void list_single_characters()
             } else {
                 put_external(
                     static_cast<unsigned char>(hex_digits.at(static_cast<std::size_t>(k / 16))));
-                visible = hex_digits.at(static_cast<std::size_t>(k % 16));
+                visible
+                    = static_cast<unsigned char>(hex_digits.at(static_cast<std::size_t>(k % 16)));
                 ++char_count;
             }
             char_count += 2;

@@ -180,11 +180,11 @@ const std::string version_text
     = "STRnum 3.0 (Quillset 2021/Linux x86-64)\n"
       "trovel version 6.3.3\n"
       "This program comes with NO WARRANTY, to the extent permitted by law.\n"
-      "You may share and change STRnum under the terms of the Quillset\n"
-      "licence, which comes with every copy of the suite. For more\n"
-      "about these matters, see the file named COPYING that comes\n"
-      "with the STRnum sources.\n"
-      "Primary author of STRnum: Orla Pennant.\n";
+      "You may share and change STRnum under the terms of the MIT licence,\n"
+      "copyright the Quillset developers. For more about these matters,\n"
+      "see the file named COPYING that comes with the sources of the\n"
+      "Quillset tools, STRnum among them.\n"
+      "Primary author of STRnum: the Quillset developers.\n";
 
 const std::string try_help = "Try `strnum --help' for more information.\n";
 const std::string need_one_file = "strnum: Need exactly one file argument.\n" + try_help;

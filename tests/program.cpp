@@ -309,7 +309,7 @@ std::string TempDir::file(std::string_view name) const
 
 std::string TempDir::write(std::string_view name, std::string_view bytes) const
 {
-    const std::string path = file(name);
+    std::string path = file(name);
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!stream)
