@@ -28,6 +28,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "entxlat.h"
 #include "io.h"
 
 namespace {
@@ -73,7 +74,6 @@ constexpr std::size_t MAX_DOUBLE_BYTE_OUT = 7;
 constexpr std::size_t FORM_SLOT = 32;
 constexpr std::size_t MAX_REFERENCE_OUT = FORM_SLOT;
 
-constexpr std::size_t IN_SIZE = std::size_t{ 128 } * 1024;
 constexpr std::size_t OUT_SIZE = std::size_t{ 128 } * 1024;
 // A whole plain run of one block fits in the output buffer.
 static_assert(OUT_SIZE >= IN_SIZE && IN_SIZE > MAX_PENDING && OUT_SIZE > MAX_REFERENCE_OUT);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "entxlat.h"
 #include "program.h"
 
 namespace {
-
-// The converters read standard input in blocks of this many bytes.
-constexpr std::size_t BLOCK = 131072;
 
 std::string banner(const std::string& program)
 {
@@ -23,288 +23,364 @@ std::string del(std::string text)
     return text;
 }
 
-struct ConvertCase {
-    const char* name;
-    const char* program;
-    std::string input;
-    std::string out; // after the banner, "|" for 0x7F
-};
-
-class Converts : public ::testing::TestWithParam<ConvertCase> { };
-
-TEST_P(Converts, WritesBannerAndConvertedInput)
+// In the tables a row's `out` is what follows the banner, with "|" for 0x7F; this is the
+// row a run must match.
+Row converted(Row row)
 {
-    const ConvertCase& c = GetParam();
-    const RunResult r = run_suite(c.program, {}, c.input);
-    EXPECT_EQ(r.out, banner(c.program) + del(c.out));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    row.out = banner(row.program) + del(row.out);
+    return row;
 }
 
-// The same, with text around each case, so that the input is long enough for the plain
+// The row with text around its input, so that the input is long enough for the plain
 // variant's main loop, which handles well-formed references in one step and leaves the rest
 // to the byte-by-byte recogniser. In the double-byte variants text after the case would
 // change it (a lead byte at the end takes it as its trail), so they get text before only.
+Row within_text(Row row)
+{
+    const std::string before(300, 'x');
+    const std::string after = row.program == "entxlat" ? std::string(300, 'y') : "";
+    row.input = before + row.input + after;
+    row.out = before + row.out + after;
+    return row;
+}
+
+// The row with its input starting `before` bytes before the end of the first block read,
+// and a byte after it.
+Row at_block_end(Row row, std::size_t before)
+{
+    const std::string lead(IN_SIZE - before, 'x');
+    row.input = lead + row.input + "z";
+    row.out = lead + row.out + "z";
+    return row;
+}
+
+// The rows of a table, those that name no program given the plain variant, entxlat.
+template <std::size_t N> std::vector<Row> plain_by_default(const Row (&table)[N])
+{
+    std::vector<Row> rows(std::begin(table), std::end(table));
+    for (Row& row : rows)
+        if (row.program.empty())
+            row.program = "entxlat";
+    return rows;
+}
+
+using Converts = RowTest;
+
+TEST_P(Converts, WritesBannerAndConvertedInput)
+{
+    expect_run(run_row(GetParam()), converted(GetParam()));
+}
+
 TEST_P(Converts, SameWithinLongText)
 {
-    const ConvertCase& c = GetParam();
-    const std::string before(300, 'x');
-    const std::string after = std::string(c.program) == "entxlat" ? std::string(300, 'y') : "";
-    const RunResult r = run_suite(c.program, {}, before + c.input + after);
-    EXPECT_EQ(r.out, banner(c.program) + before + del(c.out) + after);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    const Row row = within_text(GetParam());
+    expect_run(run_row(row), converted(row));
 }
 
-// Every tag, in every variant, and the digits' case.
-INSTANTIATE_TEST_SUITE_P(References, Converts,
-    ::testing::Values(ConvertCase{ "Bg5", "entxlat", "&C0-A4A4;", "|72|Bg5||\"0A4|\"0A4|" },
-        ConvertCase{ "CNS1LowerDigits", "entxlat", "&C1-4a21;", "|72|CNS1||\"04A|\"021|" },
-        ConvertCase{ "CNS2", "entxlat", "&C2-0000;", "|72|CNS2||\"000|\"000|" },
-        ConvertCase{ "CNS3", "entxlat", "&C3-1234;", "|72|CNS3||\"012|\"034|" },
-        ConvertCase{ "CNS4", "entxlat", "&C4-5678;", "|72|CNS4||\"056|\"078|" },
-        ConvertCase{ "CNS5", "entxlat", "&C5-9abc;", "|72|CNS5||\"09A|\"0BC|" },
-        ConvertCase{ "CNS6", "entxlat", "&C6-DEF0;", "|72|CNS6||\"0DE|\"0F0|" },
-        ConvertCase{ "CNS7MixedCase", "entxlat", "&C7-aBcD;", "|72|CNS7||\"0AB|\"0CD|" },
-        ConvertCase{ "ENTFX", "entxlat", "&CX-ffff;", "|72|ENTFX||\"0FF|\"0FF|" },
-        ConvertCase{ "ENTFY", "entxlat", "&CY-00ff;", "|72|ENTFY||\"000|\"0FF|" },
-        ConvertCase{ "UTF8", "entxlat", "&U-00e9;", "|72|UTF8||\"000|\"0E9|" },
-        ConvertCase{ "InText", "entxlat", "a &U-4E00; b\n", "a |72|UTF8||\"04E|\"000| b\n" },
-        ConvertCase{ "BackToBack", "entxlat", "&U-0041;&C1-2121;",
-            "|72|UTF8||\"000|\"041||72|CNS1||\"021|\"021|" },
-        ConvertCase{ "Big5Variant", "entxlat5", "&C1-4a21;", "|72|CNS1||\"04A|\"021|" },
-        ConvertCase{ "ShiftJisVariant", "entxlats", "&U-00e9;", "|72|UTF8||\"000|\"0E9|" }),
-    RowName());
+// Every tag, in every variant, and the digits' case. In these tables a row that names no
+// program is entxlat's.
+const Row REFERENCES[] = {
+    { .name = "Bg5", .input = "&C0-A4A4;", .out = "|72|Bg5||\"0A4|\"0A4|" },
+    { .name = "CNS1LowerDigits", .input = "&C1-4a21;", .out = "|72|CNS1||\"04A|\"021|" },
+    { .name = "CNS2", .input = "&C2-0000;", .out = "|72|CNS2||\"000|\"000|" },
+    { .name = "CNS3", .input = "&C3-1234;", .out = "|72|CNS3||\"012|\"034|" },
+    { .name = "CNS4", .input = "&C4-5678;", .out = "|72|CNS4||\"056|\"078|" },
+    { .name = "CNS5", .input = "&C5-9abc;", .out = "|72|CNS5||\"09A|\"0BC|" },
+    { .name = "CNS6", .input = "&C6-DEF0;", .out = "|72|CNS6||\"0DE|\"0F0|" },
+    { .name = "CNS7MixedCase", .input = "&C7-aBcD;", .out = "|72|CNS7||\"0AB|\"0CD|" },
+    { .name = "ENTFX", .input = "&CX-ffff;", .out = "|72|ENTFX||\"0FF|\"0FF|" },
+    { .name = "ENTFY", .input = "&CY-00ff;", .out = "|72|ENTFY||\"000|\"0FF|" },
+    { .name = "UTF8", .input = "&U-00e9;", .out = "|72|UTF8||\"000|\"0E9|" },
+    { .name = "InText", .input = "a &U-4E00; b\n", .out = "a |72|UTF8||\"04E|\"000| b\n" },
+    { .name = "BackToBack",
+        .input = "&U-0041;&C1-2121;",
+        .out = "|72|UTF8||\"000|\"041||72|CNS1||\"021|\"021|" },
+    { .name = "Big5Variant",
+        .program = "entxlat5",
+        .input = "&C1-4a21;",
+        .out = "|72|CNS1||\"04A|\"021|" },
+    { .name = "ShiftJisVariant",
+        .program = "entxlats",
+        .input = "&U-00e9;",
+        .out = "|72|UTF8||\"000|\"0E9|" },
+};
+INSTANTIATE_TEST_SUITE_P(
+    References, Converts, ::testing::ValuesIn(plain_by_default(REFERENCES)), RowName());
 
 // Malformed and unfinished references come out as read; the breaking byte is looked at again.
-INSTANTIATE_TEST_SUITE_P(Malformed, Converts,
-    ::testing::Values(ConvertCase{ "Empty", "entxlat", "", "" },
-        ConvertCase{ "LoneAmpersandAtEnd", "entxlat", "a&", "a&" },
-        ConvertCase{ "AmpersandThenOther", "entxlat", "&amp;", "&amp;" },
-        ConvertCase{
-            "SecondAmpersandStartsReference", "entxlat", "&&C0-A4A4;", "&|72|Bg5||\"0A4|\"0A4|" },
-        ConvertCase{
-            "AmpersandBreaksSelector", "entxlat", "&C&U-0041;", "&C|72|UTF8||\"000|\"041|" },
-        ConvertCase{
-            "AmpersandBreaksDash", "entxlat", "&C1&C1-0041;", "&C1|72|CNS1||\"000|\"041|" },
-        ConvertCase{
-            "AmpersandBreaksDigits", "entxlat", "&U-00&U-0041;", "&U-00|72|UTF8||\"000|\"041|" },
-        ConvertCase{ "AmpersandForSemicolon", "entxlat", "&U-0041&U-0042;",
-            "&U-0041|72|UTF8||\"000|\"042|" },
-        ConvertCase{ "BadDigit", "entxlat", "&C1-4a2g;", "&C1-4a2g;" },
-        ConvertCase{ "SelectorEight", "entxlat", "&C8-0000;", "&C8-0000;" },
-        ConvertCase{ "SelectorA", "entxlat", "&CA-0000;", "&CA-0000;" },
-        ConvertCase{ "SelectorZ", "entxlat", "&CZ-0000;", "&CZ-0000;" },
-        ConvertCase{ "LowerSelectorX", "entxlat", "&Cx-0000;", "&Cx-0000;" },
-        ConvertCase{ "LowerC", "entxlat", "&c1-4A21;", "&c1-4A21;" },
-        ConvertCase{ "LowerU", "entxlat", "&u-4A21;", "&u-4A21;" },
-        ConvertCase{ "UWithSelector", "entxlat", "&U1-4A21;", "&U1-4A21;" },
-        ConvertCase{ "NoDash", "entxlat", "&U0041;", "&U0041;" },
-        ConvertCase{ "SpaceBeforeSemicolon", "entxlat", "&C1-4A21 ;", "&C1-4A21 ;" },
-        ConvertCase{ "ThreeDigits", "entxlat", "&U-123;", "&U-123;" },
-        ConvertCase{ "FiveDigits", "entxlat", "&U-12345;", "&U-12345;" },
-        ConvertCase{ "EndAfterC", "entxlat", "&C", "&C" },
-        ConvertCase{ "EndAfterSelector", "entxlat", "x&CX", "x&CX" },
-        ConvertCase{ "EndAfterDash", "entxlat", "&U-", "&U-" },
-        ConvertCase{ "EndInDigits", "entxlat", "&C1-4a", "&C1-4a" },
-        ConvertCase{ "EndBeforeSemicolon", "entxlat", "&C1-4A21", "&C1-4A21" }),
-    RowName());
+const Row MALFORMED[] = {
+    { .name = "Empty" },
+    { .name = "LoneAmpersandAtEnd", .input = "a&", .out = "a&" },
+    { .name = "AmpersandThenOther", .input = "&amp;", .out = "&amp;" },
+    { .name = "SecondAmpersandStartsReference",
+        .input = "&&C0-A4A4;",
+        .out = "&|72|Bg5||\"0A4|\"0A4|" },
+    { .name = "AmpersandBreaksSelector", .input = "&C&U-0041;", .out = "&C|72|UTF8||\"000|\"041|" },
+    { .name = "AmpersandBreaksDash", .input = "&C1&C1-0041;", .out = "&C1|72|CNS1||\"000|\"041|" },
+    { .name = "AmpersandBreaksDigits",
+        .input = "&U-00&U-0041;",
+        .out = "&U-00|72|UTF8||\"000|\"041|" },
+    { .name = "AmpersandForSemicolon",
+        .input = "&U-0041&U-0042;",
+        .out = "&U-0041|72|UTF8||\"000|\"042|" },
+    { .name = "BadDigit", .input = "&C1-4a2g;", .out = "&C1-4a2g;" },
+    { .name = "SelectorEight", .input = "&C8-0000;", .out = "&C8-0000;" },
+    { .name = "SelectorA", .input = "&CA-0000;", .out = "&CA-0000;" },
+    { .name = "SelectorZ", .input = "&CZ-0000;", .out = "&CZ-0000;" },
+    { .name = "LowerSelectorX", .input = "&Cx-0000;", .out = "&Cx-0000;" },
+    { .name = "LowerC", .input = "&c1-4A21;", .out = "&c1-4A21;" },
+    { .name = "LowerU", .input = "&u-4A21;", .out = "&u-4A21;" },
+    { .name = "UWithSelector", .input = "&U1-4A21;", .out = "&U1-4A21;" },
+    { .name = "NoDash", .input = "&U0041;", .out = "&U0041;" },
+    { .name = "SpaceBeforeSemicolon", .input = "&C1-4A21 ;", .out = "&C1-4A21 ;" },
+    { .name = "ThreeDigits", .input = "&U-123;", .out = "&U-123;" },
+    { .name = "FiveDigits", .input = "&U-12345;", .out = "&U-12345;" },
+    { .name = "EndAfterC", .input = "&C", .out = "&C" },
+    { .name = "EndAfterSelector", .input = "x&CX", .out = "x&CX" },
+    { .name = "EndAfterDash", .input = "&U-", .out = "&U-" },
+    { .name = "EndInDigits", .input = "&C1-4a", .out = "&C1-4a" },
+    { .name = "EndBeforeSemicolon", .input = "&C1-4A21", .out = "&C1-4A21" },
+};
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, Converts, ::testing::ValuesIn(plain_by_default(MALFORMED)), RowName());
 
 // Double-byte characters: the trail byte is never examined, a lead byte breaks a reference.
-INSTANTIATE_TEST_SUITE_P(DoubleByte, Converts,
-    ::testing::Values(ConvertCase{ "ShiftJis", "entxlats", "\x88\x9f", "|\x88|159|" },
-        ConvertCase{ "Big5", "entxlat5", "\xa4\x40", "|\xa4|64|" },
-        ConvertCase{ "TrailZero", "entxlat5", std::string("\xa4\0", 2), "|\xa4|0|" },
-        ConvertCase{ "TrailTen", "entxlats", "\x81\n", "|\x81|10|" },
-        ConvertCase{ "TrailMax", "entxlat5", "\xfe\xff", "|\xfe|255|" },
-        ConvertCase{ "TrailAmpersand", "entxlats", "\x88&C1-4A21;", "|\x88|38|C1-4A21;" },
-        ConvertCase{ "TrailIsLeadByte", "entxlats",
-            "\x88\x88"
-            "A",
-            "|\x88|136|A" },
-        ConvertCase{ "LeadAtEnd", "entxlats", "a\x88", "a|\x88|" },
-        ConvertCase{ "LeadAtEndBig5", "entxlat5", "\xa4\x40\xa4", "|\xa4|64||\xa4|" },
-        ConvertCase{ "LeadBreaksAmpersand", "entxlats", "&\x88\x9f", "&|\x88|159|" },
-        ConvertCase{ "LeadBreaksDigits", "entxlat5", "&C1-4A\xa4\x40;", "&C1-4A|\xa4|64|;" },
-        ConvertCase{ "LeadForSemicolon", "entxlats", "&U-0041\xe0\x40", "&U-0041|\xe0|64|" },
-        ConvertCase{ "LeadBreaksAtEnd", "entxlat5", "&C\xa4", "&C|\xa4|" },
-        ConvertCase{ "MixedWithText", "entxlats",
-            "ab\x82\xa0"
-            "cd&U-3042;\x83\x41\n",
-            "ab|\x82|160|cd|72|UTF8||\"030|\"042||\x83|65|\n" },
-        ConvertCase{ "PlainKeepsHighBytes", "entxlat", "\x88\x9f&U-0041;\xa4",
-            "\x88\x9f|72|UTF8||\"000|\"041|\xa4" }),
-    RowName());
-
-struct LeadRangeCase {
-    const char* name;
-    const char* program;
-    unsigned first;
-    unsigned last;
-    bool lead;
+const Row DOUBLE_BYTES[] = {
+    { .name = "ShiftJis", .program = "entxlats", .input = "\x88\x9f", .out = "|\x88|159|" },
+    { .name = "Big5", .program = "entxlat5", .input = "\xa4\x40", .out = "|\xa4|64|" },
+    { .name = "TrailZero",
+        .program = "entxlat5",
+        .input = std::string("\xa4\0", 2),
+        .out = "|\xa4|0|" },
+    { .name = "TrailTen", .program = "entxlats", .input = "\x81\n", .out = "|\x81|10|" },
+    { .name = "TrailMax", .program = "entxlat5", .input = "\xfe\xff", .out = "|\xfe|255|" },
+    { .name = "TrailAmpersand",
+        .program = "entxlats",
+        .input = "\x88&C1-4A21;",
+        .out = "|\x88|38|C1-4A21;" },
+    { .name = "TrailIsLeadByte",
+        .program = "entxlats",
+        .input = "\x88\x88"
+                 "A",
+        .out = "|\x88|136|A" },
+    { .name = "LeadAtEnd", .program = "entxlats", .input = "a\x88", .out = "a|\x88|" },
+    { .name = "LeadAtEndBig5",
+        .program = "entxlat5",
+        .input = "\xa4\x40\xa4",
+        .out = "|\xa4|64||\xa4|" },
+    { .name = "LeadBreaksAmpersand",
+        .program = "entxlats",
+        .input = "&\x88\x9f",
+        .out = "&|\x88|159|" },
+    { .name = "LeadBreaksDigits",
+        .program = "entxlat5",
+        .input = "&C1-4A\xa4\x40;",
+        .out = "&C1-4A|\xa4|64|;" },
+    { .name = "LeadForSemicolon",
+        .program = "entxlats",
+        .input = "&U-0041\xe0\x40",
+        .out = "&U-0041|\xe0|64|" },
+    { .name = "LeadBreaksAtEnd", .program = "entxlat5", .input = "&C\xa4", .out = "&C|\xa4|" },
+    { .name = "MixedWithText",
+        .program = "entxlats",
+        .input = "ab\x82\xa0"
+                 "cd&U-3042;\x83\x41\n",
+        .out = "ab|\x82|160|cd|72|UTF8||\"030|\"042||\x83|65|\n" },
+    { .name = "PlainKeepsHighBytes",
+        .input = "\x88\x9f&U-0041;\xa4",
+        .out = "\x88\x9f|72|UTF8||\"000|\"041|\xa4" },
 };
+INSTANTIATE_TEST_SUITE_P(
+    DoubleByte, Converts, ::testing::ValuesIn(plain_by_default(DOUBLE_BYTES)), RowName());
 
-class LeadRanges : public ::testing::TestWithParam<LeadRangeCase> { };
+// Arguments are ignored, in every variant.
+const Row ARGUMENTS[] = {
+    { .name = "Entxlat",
+        .program = "entxlat",
+        .args = { "--help", "-V", "file" },
+        .input = "&U-0041;",
+        .out = "|72|UTF8||\"000|\"041|" },
+    { .name = "Entxlat5",
+        .program = "entxlat5",
+        .args = { "--help", "-V", "file" },
+        .input = "&U-0041;",
+        .out = "|72|UTF8||\"000|\"041|" },
+    { .name = "Entxlats",
+        .program = "entxlats",
+        .args = { "--help", "-V", "file" },
+        .input = "&U-0041;",
+        .out = "|72|UTF8||\"000|\"041|" },
+};
+INSTANTIATE_TEST_SUITE_P(ArgumentsIgnored, Converts, ::testing::ValuesIn(ARGUMENTS), RowName());
 
-// Each byte of the range, followed by "A", is one character or two single bytes.
-TEST_P(LeadRanges, ClassifyEveryByte)
+// The row of the bytes `first` to `last` of `program`, each followed by "A": one character
+// each when `lead`, else two single bytes.
+Row lead_range(std::string name, std::string program, unsigned first, unsigned last, bool lead)
 {
-    const LeadRangeCase& c = GetParam();
-    std::string input;
-    std::string out = banner(c.program);
-    for (unsigned byte = c.first; byte <= c.last; ++byte) {
+    Row row = { .name = std::move(name), .program = std::move(program) };
+    for (unsigned byte = first; byte <= last; ++byte) {
         const std::string b(1, static_cast<char>(byte));
-        input += b + "A";
-        out += c.lead ? del("|" + b + "|65|") : b + "A";
+        row.input += b + "A";
+        row.out += lead ? "|" + b + "|65|" : b + "A";
     }
-    const RunResult r = run_suite(c.program, {}, input);
-    EXPECT_EQ(r.out, out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    return row;
 }
 
-INSTANTIATE_TEST_SUITE_P(Entxlat, LeadRanges,
-    ::testing::Values(LeadRangeCase{ "SjisAscii", "entxlats", 0x7D, 0x80, false },
-        LeadRangeCase{ "SjisFirstLeads", "entxlats", 0x81, 0x9F, true },
-        LeadRangeCase{ "SjisKana", "entxlats", 0xA0, 0xDF, false },
-        LeadRangeCase{ "SjisSecondLeads", "entxlats", 0xE0, 0xEF, true },
-        LeadRangeCase{ "SjisHigh", "entxlats", 0xF0, 0xFF, false },
-        LeadRangeCase{ "Big5Low", "entxlat5", 0x7D, 0xA0, false },
-        LeadRangeCase{ "Big5Leads", "entxlat5", 0xA1, 0xFE, true },
-        LeadRangeCase{ "Big5High", "entxlat5", 0xFF, 0xFF, false },
-        LeadRangeCase{ "PlainNone", "entxlat", 0x7D, 0xFF, false }),
-    RowName());
+using LeadRanges = RowTest;
 
+TEST_P(LeadRanges, ClassifyEveryByte)
+{
+    expect_run(run_row(GetParam()), converted(GetParam()));
+}
+
+// No range holds "|"; the plain variant's 0x7F is copied as it is.
+const Row LEAD_RANGES[] = {
+    lead_range("SjisAscii", "entxlats", 0x7D, 0x80, false),
+    lead_range("SjisFirstLeads", "entxlats", 0x81, 0x9F, true),
+    lead_range("SjisKana", "entxlats", 0xA0, 0xDF, false),
+    lead_range("SjisSecondLeads", "entxlats", 0xE0, 0xEF, true),
+    lead_range("SjisHigh", "entxlats", 0xF0, 0xFF, false),
+    lead_range("Big5Low", "entxlat5", 0x7D, 0xA0, false),
+    lead_range("Big5Leads", "entxlat5", 0xA1, 0xFE, true),
+    lead_range("Big5High", "entxlat5", 0xFF, 0xFF, false),
+    lead_range("PlainNone", "entxlat", 0x7D, 0xFF, false),
+};
+INSTANTIATE_TEST_SUITE_P(Entxlat, LeadRanges, ::testing::ValuesIn(LEAD_RANGES), RowName());
+
+// Every byte value, "|" included, so the expected output is written without the "|" form.
 TEST(EntxlatBytes, PlainCopiesEveryByteButReferences)
 {
     std::string all;
     for (unsigned byte = 0; byte < 256; ++byte)
         all += static_cast<char>(byte);
-    const RunResult r = run_suite("entxlat", {}, all);
-    EXPECT_EQ(r.out, banner("entxlat") + all);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    const Row row = { .name = "AllBytes", .input = all, .out = banner("entxlat") + all };
+    expect_run(run_row(row, "entxlat"), row);
 }
 
-TEST(EntxlatArguments, AreIgnored)
-{
-    for (const char* program : { "entxlat", "entxlat5", "entxlats" }) {
-        const RunResult r = run_suite(program, { "--help", "-V", "file" }, "&U-0041;");
-        EXPECT_EQ(r.out, banner(program) + del("|72|UTF8||\"000|\"041|"));
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-struct BoundaryCase {
-    const char* name;
-    const char* program;
-    std::string item;
-    std::string out; // "|" for 0x7F
-};
-
-class BlockBoundaries : public ::testing::TestWithParam<BoundaryCase> { };
+using BlockBoundaries = RowTest;
 
 // The item starts 1 to 11 bytes before the end of the first block, so every split of it
 // between two reads is met; the input is a file, so the reads are whole blocks.
 TEST_P(BlockBoundaries, SplitItemsConvertAsWhole)
 {
-    const BoundaryCase& c = GetParam();
     TempDir dir;
     for (std::size_t before = 1; before <= 11; ++before) {
         SCOPED_TRACE(before);
-        const std::string lead(BLOCK - before, 'x');
-        RunOptions options;
-        options.stdin_path = dir.write("in", lead + c.item + "z");
-        const RunResult r = run_program(program_path(c.program), {}, options);
-        EXPECT_TRUE(r.out == banner(c.program) + lead + del(c.out) + "z");
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        const Row row = at_block_end(GetParam(), before);
+        expect_run(run_row(row, {}, { .stdin_path = dir.write("in", row.input) }), converted(row));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entxlat, BlockBoundaries,
-    ::testing::Values(BoundaryCase{ "Reference", "entxlat", "&C1-4a21;", "|72|CNS1||\"04A|\"021|" },
-        BoundaryCase{ "ReferenceBig5", "entxlat5", "&CX-4a21;", "|72|ENTFX||\"04A|\"021|" },
-        BoundaryCase{ "Malformed", "entxlat", "&C1-4a2g;", "&C1-4a2g;" },
-        BoundaryCase{
-            "RefailOnAmpersand", "entxlat", "&U-0&U-0041;", "&U-0|72|UTF8||\"000|\"041|" },
-        BoundaryCase{ "DoubleBytes", "entxlats", "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f",
-            "|\x88|159||\x88|159||\x88|159||\x88|159||\x88|159|" },
-        BoundaryCase{ "DoubleByteTrailAmpersand", "entxlat5", "\xa4&\xa4&\xa4&\xa4&\xa4&",
-            "|\xa4|38||\xa4|38||\xa4|38||\xa4|38||\xa4|38|" },
-        BoundaryCase{ "LeadBreaksReference", "entxlats", "&C1-4a\xe0\x40", "&C1-4a|\xe0|64|" }),
-    RowName());
+const Row BOUNDARIES[] = {
+    { .name = "Reference", .input = "&C1-4a21;", .out = "|72|CNS1||\"04A|\"021|" },
+    { .name = "ReferenceBig5",
+        .program = "entxlat5",
+        .input = "&CX-4a21;",
+        .out = "|72|ENTFX||\"04A|\"021|" },
+    { .name = "Malformed", .input = "&C1-4a2g;", .out = "&C1-4a2g;" },
+    { .name = "RefailOnAmpersand", .input = "&U-0&U-0041;", .out = "&U-0|72|UTF8||\"000|\"041|" },
+    { .name = "DoubleBytes",
+        .program = "entxlats",
+        .input = "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f",
+        .out = "|\x88|159||\x88|159||\x88|159||\x88|159||\x88|159|" },
+    { .name = "DoubleByteTrailAmpersand",
+        .program = "entxlat5",
+        .input = "\xa4&\xa4&\xa4&\xa4&\xa4&",
+        .out = "|\xa4|38||\xa4|38||\xa4|38||\xa4|38||\xa4|38|" },
+    { .name = "LeadBreaksReference",
+        .program = "entxlats",
+        .input = "&C1-4a\xe0\x40",
+        .out = "&C1-4a|\xe0|64|" },
+};
+INSTANTIATE_TEST_SUITE_P(
+    Entxlat, BlockBoundaries, ::testing::ValuesIn(plain_by_default(BOUNDARIES)), RowName());
 
-// Many blocks of input and of output, so that items meet the ends of both.
-TEST(EntxlatStreams, LongInputKeepsEveryItem)
+// The row of `unit` and its conversion `converted`, `times` over.
+Row repeated(std::string name, std::string program, const std::string& unit,
+    const std::string& converted, int times)
 {
-    struct Row {
-        const char* program;
-        std::string unit;
-        std::string converted; // "|" for 0x7F
-    };
-    const std::string plain_text(70, 'p');
-    for (const Row& row : {
-             Row{ "entxlat5", "ab&U-00e9;\xa4\x40&C9-0000;\n",
-                 "ab|72|UTF8||\"000|\"0E9||\xa4|64|&C9-0000;\n" },
-             // Runs of text between references, malformed ones among them, as in the plain
-             // variant's main loop; the high bytes are copied.
-             Row{ "entxlat", plain_text + "&CY-00ff;\xa4\x40&C9-0000;&c1-4A21;&U-4e00;&&C0-A4A4;\n",
-                 plain_text
-                     + "|72|ENTFY||\"000|\"0FF|\xa4\x40&C9-0000;&c1-4A21;|72|UTF8||\"04E|\"000|&|"
-                       "72|Bg5||\"0A4|\"0A4|\n" },
-         }) {
-        SCOPED_TRACE(row.program);
-        std::string input;
-        std::string out = banner(row.program);
-        for (int i = 0; i < 30000; ++i) {
-            input += row.unit;
-            out += del(row.converted);
-        }
-        const RunResult r = run_suite(row.program, {}, input);
-        EXPECT_TRUE(r.out == out);
-        EXPECT_EQ(r.out.size(), out.size());
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+    Row row = { .name = std::move(name), .program = std::move(program) };
+    for (int i = 0; i < times; ++i) {
+        row.input += unit;
+        row.out += converted;
     }
+    return row;
 }
 
-// Long runs of characters fill the output buffer many times over and cross every block.
-TEST(EntxlatStreams, LongDoubleByteRuns)
+// `count` double-byte characters of `lead` with every trail byte in turn, then the lead
+// byte 0xE0 (one in both variants) alone at the end, without a trail.
+Row double_byte_run(std::string name, std::string program, char lead, int count)
 {
-    for (const auto& [program, lead] :
-        { std::pair{ "entxlats", '\xe0' }, { "entxlat5", '\xa1' } }) {
-        std::string input;
-        std::string out = banner(program);
-        for (int i = 0; i < 200000; ++i) {
-            const char trail = static_cast<char>(i % 256);
-            input += { lead, trail };
-            out += del(std::string("|") + lead + "|" + std::to_string(i % 256) + "|");
-        }
-        RunOptions options;
-        TempDir dir;
-        // 0xE0 is a lead byte in both variants; at the end it has no trail.
-        options.stdin_path = dir.write("in", input + "\xe0");
-        const RunResult r = run_program(program_path(program), {}, options);
-        EXPECT_TRUE(r.out == out + del("|\xe0|"));
-        EXPECT_EQ(r.out.size(), out.size() + 3);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+    Row row = { .name = std::move(name), .program = std::move(program) };
+    for (int i = 0; i < count; ++i) {
+        row.input += { lead, static_cast<char>(i % 256) };
+        row.out += std::string("|") + lead + "|" + std::to_string(i % 256) + "|";
     }
+    row.input += "\xe0";
+    row.out += "|\xe0|";
+    return row;
 }
 
-TEST(EntxlatStreams, ReadErrorIsReported)
+// Many blocks of input and of output, so that items meet the ends of both. Long runs of
+// characters fill the output buffer many times over and cross every block.
+const std::string PLAIN_TEXT(70, 'p');
+const Row LONG_STREAMS[] = {
+    repeated("Big5Mixed", "entxlat5", "ab&U-00e9;\xa4\x40&C9-0000;\n",
+        "ab|72|UTF8||\"000|\"0E9||\xa4|64|&C9-0000;\n", 30000),
+    // Runs of text between references, malformed ones among them, as in the plain variant's
+    // main loop; the high bytes are copied.
+    repeated("PlainMixed", "entxlat",
+        PLAIN_TEXT + "&CY-00ff;\xa4\x40&C9-0000;&c1-4A21;&U-4e00;&&C0-A4A4;\n",
+        PLAIN_TEXT
+            + "|72|ENTFY||\"000|\"0FF|\xa4\x40&C9-0000;&c1-4A21;|72|UTF8||\"04E|\"000|&|"
+              "72|Bg5||\"0A4|\"0A4|\n",
+        30000),
+    double_byte_run("ShiftJisRun", "entxlats", '\xe0', 200000),
+    double_byte_run("Big5Run", "entxlat5", '\xa1', 200000),
+};
+
+// Through a pipe (reads of what the pipe holds) and from a file (reads of whole blocks).
+using LongStreams = RowTest;
+
+TEST_P(LongStreams, ThroughPipe)
+{
+    expect_run(run_row(GetParam()), converted(GetParam()));
+}
+
+TEST_P(LongStreams, FromFile)
 {
     TempDir dir;
-    for (const char* program : { "entxlat", "entxlat5", "entxlats" }) {
-        RunOptions options;
-        options.stdin_path = dir.path().string();
-        const RunResult r = run_program(program_path(program), {}, options);
-        EXPECT_EQ(r.out, banner(program));
-        EXPECT_EQ(r.err, std::string(program) + ": read error: Is a directory\n");
-        EXPECT_EQ(r.status, 1);
-    }
+    const RunResult r
+        = run_row(GetParam(), {}, { .stdin_path = dir.write("in", GetParam().input) });
+    expect_run(r, converted(GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Entxlat, LongStreams, ::testing::ValuesIn(LONG_STREAMS), RowName());
+
+// Standard input a folder: the banner is written, then the read fails.
+using ReadErrors = RowTest;
+
+TEST_P(ReadErrors, AreReported)
+{
+    TempDir dir;
+    expect_run(
+        run_row(GetParam(), {}, { .stdin_path = dir.path().string() }), converted(GetParam()));
+}
+
+const Row READ_ERRORS[] = {
+    { .name = "Entxlat",
+        .program = "entxlat",
+        .err = "entxlat: read error: Is a directory\n",
+        .status = 1 },
+    { .name = "Entxlat5",
+        .program = "entxlat5",
+        .err = "entxlat5: read error: Is a directory\n",
+        .status = 1 },
+    { .name = "Entxlats",
+        .program = "entxlats",
+        .err = "entxlats: read error: Is a directory\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Entxlat, ReadErrors, ::testing::ValuesIn(READ_ERRORS), RowName());
 
 } // namespace

@@ -23,8 +23,9 @@
 #include <sys/stat.h>
 
 #include "bugreport.h"
-#include "message.h"
+#include "fonthex.h"
 #include "io.h"
+#include "message.h"
 #include "trovel.h"
 
 namespace {
@@ -42,13 +43,8 @@ constexpr int TYPE_END = 3;
 constexpr unsigned char CARRIAGE_RETURN = 13;
 constexpr unsigned char LINE_FEED = 10;
 
-// A full hexadecimal line: 30 bytes as 60 digits and a line feed.
-constexpr std::size_t BYTES_PER_LINE = 30;
+// A full hexadecimal line: 30 bytes (BYTES_PER_LINE) as 60 digits and a line feed.
 constexpr std::size_t HEX_LINE_LENGTH = 2 * BYTES_PER_LINE + 1;
-
-// Data is read in chunks of whole lines, so a line is split only at a segment's end.
-constexpr std::size_t LINES_PER_CHUNK = 2048;
-constexpr std::size_t CHUNK_BYTES = BYTES_PER_LINE * LINES_PER_CHUNK;
 
 // The two digits that stand for each byte value.
 constexpr std::array<std::array<char, 2>, 256> HEX_PAIRS = [] {

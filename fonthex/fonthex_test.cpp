@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fonthex.h"
 #include "program.h"
 
 namespace {
@@ -481,10 +482,12 @@ INSTANTIATE_TEST_SUITE_P(Fonthex, SameFile, ::testing::ValuesIn(SAME_FILES), Row
 
 TEST(FonthexFiles, SegmentsAcrossReadChunks)
 {
-    // Longer than the program's read chunk, so lines meet chunk boundaries.
+    // Segments longer than the program's read chunk and one of exactly a chunk, so lines
+    // meet chunk boundaries.
+    static_assert(CHUNK_BYTES < 70000);
     TempDir dir;
     const std::string font = segment(1, "%!FontType1\r\n") + segment(2, pattern(200001, 7))
-        + segment(2, pattern(61440, 8)) + segment(1, pattern(70000, 9)) + END;
+        + segment(2, pattern(CHUNK_BYTES, 8)) + segment(1, pattern(70000, 9)) + END;
     dir.write("f.pfb", font);
     const RunResult r = fonthex(dir, { "f.pfb" });
     EXPECT_EQ(check_round_trip(font, read_file(dir.file("f.pfa"))), "");

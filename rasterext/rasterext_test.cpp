@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <optional>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "program.h"
+#include "rasterext.h"
 
 namespace {
 
@@ -54,18 +58,40 @@ std::string box(const std::string& whole, const std::string& fine)
     return "%%BoundingBox: " + whole + "\n%%HiResBoundingBox: " + fine + "\n";
 }
 
-const std::string worked_p4 = p4(100, 50, rectangle(10, 5, 19, 9));
-const std::string worked_p6 = p6(100, 50, rectangle(10, 5, 19, 9));
-const std::string worked_72 = box("10 40 20 45", "10.000000 40.000000 20.000000 45.000000");
-const std::string worked_300 = box("2 9 5 11", "2.400000 9.600000 4.800000 10.800000");
-const std::string one_pixel = box("0 0 1 1", "0.000000 0.000000 1.000000 1.000000");
-const std::string not_an_image
+// A box whose fine edges are the whole ones.
+std::string whole_box(std::uint64_t x0, std::uint64_t y0, std::uint64_t x1, std::uint64_t y1)
+{
+    std::string whole;
+    std::string fine;
+    for (const std::uint64_t edge : { x0, y0, x1, y1 }) {
+        whole += (whole.empty() ? "" : " ") + std::to_string(edge);
+        fine += (fine.empty() ? "" : " ") + std::to_string(edge) + ".000000";
+    }
+    return box(whole, fine);
+}
+
+// Rows are compared with white in blocks: the P6 pixels of one, and the P4 pixels.
+constexpr unsigned WHITE_PIXELS = WHITE_BLOCK_SIZE / 3;
+constexpr unsigned WHITE_BITS = WHITE_BLOCK_SIZE * 8;
+
+// An image of one byte a row reads READ_ROWS rows a block; TALL rows take a block and a half,
+// after a header of TALL_HEADER bytes.
+constexpr unsigned READ_ROWS = READ_BLOCK_SIZE;
+constexpr unsigned TALL = READ_ROWS + READ_ROWS / 2;
+const std::size_t TALL_HEADER = p4(8, TALL, {}).size() - TALL;
+
+const std::string WORKED_P4 = p4(100, 50, rectangle(10, 5, 19, 9));
+const std::string WORKED_P6 = p6(100, 50, rectangle(10, 5, 19, 9));
+const std::string WORKED_72 = whole_box(10, 40, 20, 45);
+const std::string WORKED_300 = box("2 9 5 11", "2.400000 9.600000 4.800000 10.800000");
+const std::string ONE_PIXEL = whole_box(0, 0, 1, 1);
+const std::string NOT_AN_IMAGE
     = "rasterext: ERROR -- - STDIN - is not in ppmraw or pbmraw format\n";
-const std::string truncated
+const std::string CORRUPT
     = "rasterext: WARNING -- fread incomplete - file - STDIN - seems to be corrupt\n";
-const std::string version
+const std::string VERSION
     = "rasterext: rasterext Version $Revision: 1.18 $ $Date: 2009-10-13 15:03:49 $\n";
-const std::string help = "rasterext: Version $Revision: 1.18 $ $Date: 2009-10-13 15:03:49 $\n"
+const std::string HELP = "rasterext: Version $Revision: 1.18 $ $Date: 2009-10-13 15:03:49 $\n"
                          " usage: rasterext [-l] [-r resolution] [-V] [filename]\n"
                          " -l: loose bounding box (rasterext is expanded by 1 point)\n"
                          " -r: resolution of picture in dpi\n"
@@ -85,210 +111,280 @@ std::string invalid(const std::string& arg)
     return "rasterext: ERROR -- invalid resolution " + arg + "\n";
 }
 
-// One run with the image on standard input.
-struct Case {
-    std::string name;
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    std::string err = {};
-    int status = 0;
-    std::optional<std::string> stdin_path = {}; // standard input from this file, not `input`
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class Runs : public ::testing::TestWithParam<Case> { };
+// One run with the row's input on standard input.
+using Runs = RowTest;
 
 TEST_P(Runs, GiveExactOutputErrorsAndStatus)
 {
-    const Case& c = GetParam();
-    const RunResult r = run_suite("rasterext", c.args, c.input);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    expect_run(run_row(GetParam(), "rasterext"), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Worked, Runs,
-    ::testing::Values(Case{ "P4Tight72", {}, worked_p4, worked_72 },
-        Case{ "P4Loose72", { "-l" }, worked_p4,
-            box("9 39 21 46", "9.999999 39.999999 20.000001 45.000001") },
-        Case{ "P4Tight300", { "-r", "300" }, worked_p4, worked_300 },
-        Case{ "P4Loose300", { "-r", "300", "-l" }, worked_p4,
-            box("1 8 5 11", "2.399999 9.599999 4.800001 10.800001") },
-        Case{ "P6Tight72", {}, worked_p6, worked_72 },
-        Case{ "P6Tight300", { "-r", "300" }, worked_p6, worked_300 },
-        Case{ "TrailingDataIgnored", {}, worked_p6 + std::string(200000, 'x'), worked_72 }),
-    RowName());
+const Row WORKED[] = {
+    { .name = "P4Tight72", .input = WORKED_P4, .out = WORKED_72 },
+    { .name = "P4Loose72",
+        .args = { "-l" },
+        .input = WORKED_P4,
+        .out = box("9 39 21 46", "9.999999 39.999999 20.000001 45.000001") },
+    { .name = "P4Tight300", .args = { "-r", "300" }, .input = WORKED_P4, .out = WORKED_300 },
+    { .name = "P4Loose300",
+        .args = { "-r", "300", "-l" },
+        .input = WORKED_P4,
+        .out = box("1 8 5 11", "2.399999 9.599999 4.800001 10.800001") },
+    { .name = "P6Tight72", .input = WORKED_P6, .out = WORKED_72 },
+    { .name = "P6Tight300", .args = { "-r", "300" }, .input = WORKED_P6, .out = WORKED_300 },
+    { .name = "TrailingDataIgnored",
+        .input = WORKED_P6 + std::string(200000, 'x'),
+        .out = WORKED_72 },
+};
+INSTANTIATE_TEST_SUITE_P(Worked, Runs, ::testing::ValuesIn(WORKED), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Ink, Runs,
-    ::testing::Values(Case{ "NoInkKeepsStartingBox", {}, p4(100, 50, {}),
-                          box("99 49 1 1", "99.000000 49.000000 1.000000 1.000000") },
-        Case{ "CornersTight", {}, p6(100, 50, { { 0, 0 }, { 99, 0 }, { 0, 49 }, { 99, 49 } }),
-            box("0 0 100 50", "0.000000 0.000000 100.000000 50.000000") },
-        Case{ "CornersLooseStopsAtZero", { "-l" },
-            p4(100, 50, { { 0, 0 }, { 99, 0 }, { 0, 49 }, { 99, 49 } }),
-            box("0 0 101 51", "0.000000 0.000000 100.000001 50.000001") },
-        Case{ "TopBitIsLeftmost", {}, "P4\n16 1\n\x84\x00"s,
-            box("0 0 6 1", "0.000000 0.000000 6.000000 1.000000") },
-        Case{ "LowBitOfLastByte", {}, "P4\n16 1\n\x00\x01"s,
-            box("15 0 16 1", "15.000000 0.000000 16.000000 1.000000") },
-        Case{ "FillBitsIgnored", {}, "P4\n3 1\n\xff",
-            box("0 0 3 1", "0.000000 0.000000 3.000000 1.000000") },
-        Case{ "OnlyFillBitsIsNoInk", {}, "P4\n3 1\n\x1f",
-            box("2 0 1 1", "2.000000 0.000000 1.000000 1.000000") },
-        Case{ "FillOnlyRowThenNinthPixel", {}, "P4\n9 2\n\x00\x7f\x00\x80"s,
-            box("8 0 9 1", "8.000000 0.000000 9.000000 1.000000") },
-        Case{ "InkInsideWords", {}, p4(200, 1, { { 19, 0 }, { 171, 0 } }),
-            box("19 0 172 1", "19.000000 0.000000 172.000000 1.000000") },
-        Case{ "InkInBytesAfterLastWord", {}, p4(200, 2, { { 193, 0 }, { 199, 1 } }),
-            box("193 0 200 2", "193.000000 0.000000 200.000000 2.000000") },
-        Case{ "P6SingleSamplesInsideWords", {},
-            "P6\n10 1\n255\n" + std::string(11, '\xff') + '\0' + std::string(6, '\xff') + '\0'
-                + std::string(11, '\xff'),
-            box("3 0 7 1", "3.000000 0.000000 7.000000 1.000000") },
-        Case{ "P6OneSampleOffWhite", {}, "P6\n3 1\n255\n\xff\xff\xff\xff\xff\xfe\xff\xff\xff",
-            box("1 0 2 1", "1.000000 0.000000 2.000000 1.000000") },
-        Case{ "P6SmallMaxvalIsWhite", {}, "P6\n2 1\n15\n\xff\xff\xff\x0f\x0f\x0f", one_pixel },
-        Case{ "P6MaxvalLineWithoutNumber", {}, "P6\n2 1\nx\n\x00\x00\x00\x09\x09\x09"s,
-            box("1 0 2 1", "1.000000 0.000000 2.000000 1.000000") },
-        Case{ "P6CommentTakenAsMaxval", {}, "P6\n2 1\n#255\n\xff\xff\xff\x00\x00\x00"s, one_pixel },
-        Case{ "P6TwoByteSamples", {}, "P6\n2 1\n65535\n" + std::string(11, '\xff') + "\xfe",
-            box("1 0 2 1", "1.000000 0.000000 2.000000 1.000000") },
-        Case{ "P6TwoByteWhiteIsMaxval", {},
-            "P6\n2 1\n256\n\x00\xff\x00\xff\x00\xff\x01\x00\x01\x00\x01\x00"s, one_pixel },
-        Case{ "P6LastPixelOfFirstBlock", {}, p6(2728, 1, { { 1363, 0 } }),
-            box("1363 0 1364 1", "1363.000000 0.000000 1364.000000 1.000000") },
-        Case{ "P6FirstPixelOfSecondBlock", {}, p6(2728, 1, { { 1364, 0 } }),
-            box("1364 0 1365 1", "1364.000000 0.000000 1365.000000 1.000000") },
-        Case{ "P6PixelAfterWholeBlock", {}, p6(1365, 2, { { 1364, 1 }, { 0, 1 } }),
-            box("0 0 1365 1", "0.000000 0.000000 1365.000000 1.000000") },
-        Case{ "P4FirstByteOfSecondBlock", {}, p4(32744, 1, { { 32736, 0 } }),
-            box("32736 0 32737 1", "32736.000000 0.000000 32737.000000 1.000000") },
-        Case{ "InkInSecondReadBlock", {}, p4(8, 200000, { { 3, 131072 } }),
-            box("3 68927 4 68928", "3.000000 68927.000000 4.000000 68928.000000") },
-        Case{ "WidthZeroReadsNoRows", {}, "P4\n0 5\n",
-            box("0 4 1 1", "0.000000 4.000000 1.000000 1.000000") },
-        Case{ "HeightZero", {}, "P6\n3 0\n255\n",
-            box("2 0 1 0", "2.000000 0.000000 1.000000 0.000000") },
-        Case{ "EdgesPast32Bits", { "-r", "1" }, "P4\n4294967295 0\n",
-            box("309237645168 0 72 0", "309237645168.000000 0.000000 72.000000 0.000000") }),
-    RowName());
+const Row INK[] = {
+    { .name = "NoInkKeepsStartingBox", .input = p4(100, 50, {}), .out = whole_box(99, 49, 1, 1) },
+    { .name = "CornersTight",
+        .input = p6(100, 50, { { 0, 0 }, { 99, 0 }, { 0, 49 }, { 99, 49 } }),
+        .out = whole_box(0, 0, 100, 50) },
+    { .name = "CornersLooseStopsAtZero",
+        .args = { "-l" },
+        .input = p4(100, 50, { { 0, 0 }, { 99, 0 }, { 0, 49 }, { 99, 49 } }),
+        .out = box("0 0 101 51", "0.000000 0.000000 100.000001 50.000001") },
+    { .name = "TopBitIsLeftmost", .input = "P4\n16 1\n\x84\x00"s, .out = whole_box(0, 0, 6, 1) },
+    { .name = "LowBitOfLastByte", .input = "P4\n16 1\n\x00\x01"s, .out = whole_box(15, 0, 16, 1) },
+    { .name = "FillBitsIgnored", .input = "P4\n3 1\n\xff", .out = whole_box(0, 0, 3, 1) },
+    { .name = "OnlyFillBitsIsNoInk", .input = "P4\n3 1\n\x1f", .out = whole_box(2, 0, 1, 1) },
+    { .name = "FillOnlyRowThenNinthPixel",
+        .input = "P4\n9 2\n\x00\x7f\x00\x80"s,
+        .out = whole_box(8, 0, 9, 1) },
+    { .name = "InkInsideWords",
+        .input = p4(200, 1, { { 19, 0 }, { 171, 0 } }),
+        .out = whole_box(19, 0, 172, 1) },
+    { .name = "InkInBytesAfterLastWord",
+        .input = p4(200, 2, { { 193, 0 }, { 199, 1 } }),
+        .out = whole_box(193, 0, 200, 2) },
+    { .name = "P6SingleSamplesInsideWords",
+        .input = "P6\n10 1\n255\n" + std::string(11, '\xff') + '\0' + std::string(6, '\xff') + '\0'
+            + std::string(11, '\xff'),
+        .out = whole_box(3, 0, 7, 1) },
+    { .name = "P6OneSampleOffWhite",
+        .input = "P6\n3 1\n255\n\xff\xff\xff\xff\xff\xfe\xff\xff\xff",
+        .out = whole_box(1, 0, 2, 1) },
+    { .name = "P6SmallMaxvalIsWhite",
+        .input = "P6\n2 1\n15\n\xff\xff\xff\x0f\x0f\x0f",
+        .out = ONE_PIXEL },
+    { .name = "P6MaxvalLineWithoutNumber",
+        .input = "P6\n2 1\nx\n\x00\x00\x00\x09\x09\x09"s,
+        .out = whole_box(1, 0, 2, 1) },
+    { .name = "P6CommentTakenAsMaxval",
+        .input = "P6\n2 1\n#255\n\xff\xff\xff\x00\x00\x00"s,
+        .out = ONE_PIXEL },
+    { .name = "P6TwoByteSamples",
+        .input = "P6\n2 1\n65535\n" + std::string(11, '\xff') + "\xfe",
+        .out = whole_box(1, 0, 2, 1) },
+    { .name = "P6TwoByteWhiteIsMaxval",
+        .input = "P6\n2 1\n256\n\x00\xff\x00\xff\x00\xff\x01\x00\x01\x00\x01\x00"s,
+        .out = ONE_PIXEL },
+    { .name = "P6LastPixelOfFirstBlock",
+        .input = p6(2 * WHITE_PIXELS, 1, { { WHITE_PIXELS - 1, 0 } }),
+        .out = whole_box(WHITE_PIXELS - 1, 0, WHITE_PIXELS, 1) },
+    { .name = "P6FirstPixelOfSecondBlock",
+        .input = p6(2 * WHITE_PIXELS, 1, { { WHITE_PIXELS, 0 } }),
+        .out = whole_box(WHITE_PIXELS, 0, WHITE_PIXELS + 1, 1) },
+    { .name = "P6PixelAfterWholeBlock",
+        .input = p6(WHITE_PIXELS + 1, 2, { { WHITE_PIXELS, 1 }, { 0, 1 } }),
+        .out = whole_box(0, 0, WHITE_PIXELS + 1, 1) },
+    { .name = "P4FirstByteOfSecondBlock",
+        .input = p4(WHITE_BITS + 8, 1, { { WHITE_BITS, 0 } }),
+        .out = whole_box(WHITE_BITS, 0, WHITE_BITS + 1, 1) },
+    { .name = "InkInSecondReadBlock",
+        .input = p4(8, TALL, { { 3, READ_ROWS } }),
+        .out = whole_box(3, TALL - READ_ROWS - 1, 4, TALL - READ_ROWS) },
+    { .name = "WidthZeroReadsNoRows", .input = "P4\n0 5\n", .out = whole_box(0, 4, 1, 1) },
+    { .name = "HeightZero", .input = "P6\n3 0\n255\n", .out = whole_box(2, 0, 1, 0) },
+    { .name = "EdgesPast32Bits",
+        .args = { "-r", "1" },
+        .input = "P4\n4294967295 0\n",
+        .out = whole_box(309237645168, 0, 72, 0) },
+};
+INSTANTIATE_TEST_SUITE_P(Ink, Runs, ::testing::ValuesIn(INK), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Header, Runs,
-    ::testing::Values(
-        Case{ "LinesBeforeMagicSkipped", {}, "junk\nP4 x\nP6\r\nP4\n8 1\n\x80", one_pixel },
-        Case{ "Line1022BeforeMagic", {}, std::string(1022, 'x') + "\nP4\n8 1\n\x80", one_pixel },
-        Case{ "Line1023BeforeMagic", {}, std::string(1023, 'x') + "\nP4\n8 1\n\x80", one_pixel },
-        Case{ "Line1024BeforeMagic", {}, std::string(1024, 'x') + "\nP4\n8 1\n\x80", one_pixel },
-        Case{ "MagicAtEndOfLongLine", {}, std::string(1023, 'x') + "P4\n8 1\n\x80", "",
-            not_an_image },
-        Case{ "MagicWithSize", {}, "P4 8 1\n\x80", "", not_an_image },
-        Case{ "MagicWithCarriageReturn", {}, "P6\r\n1 1\n255\n\xff\xff\xff", "", not_an_image },
-        Case{ "OtherMagic", {}, "P5\n8 1\n255\n\x80", "", not_an_image },
-        Case{ "EmptyInput", {}, "", "", not_an_image },
-        Case{ "CommentsBeforeSize", {}, "P4\n# one\n#\n8 1\n\x80", one_pixel },
-        Case{ "LongComment", {}, "P4\n#" + std::string(1100, 'c') + "\n8 1\n\x80", one_pixel },
-        Case{ "CommentAfterSizeIsRaster", {}, "P4\n8 1\n# c\n",
-            box("2 0 8 1", "2.000000 0.000000 8.000000 1.000000") },
-        Case{ "EndWhileSkippingComments", {}, "P4\n# c\n", "", not_an_image },
-        Case{ "EndInCommentWithoutLineFeed", {}, "P4\n# c", "", not_an_image },
-        Case{ "SizeWithOneNumber", {}, "P4\n8\n\x80", "", not_an_image },
-        Case{ "NegativeSize", {}, "P4\n-8 1\n\x80", "", not_an_image },
-        Case{ "SizePast32Bits", {}, "P4\n4294967296 1\n\x80", "", not_an_image },
-        Case{ "LargestMaxval", {},
-            "P6\n1 2\n65535\n" + std::string(6, '\xff') + "\xff\xfe"s + std::string(4, '\xff'),
-            box("0 0 1 1", "0.000000 0.000000 1.000000 1.000000") },
-        Case{ "MaxvalPastTwoBytes", {}, "P6\n2 1\n65536\n" + std::string(12, '\xff'), "",
-            not_an_image },
-        Case{ "MaxvalBetweenTwoBytesAnd32Bits", {}, "P6\n2 1\n70000\n" + std::string(12, '\xff'),
-            "", not_an_image },
-        Case{ "MaxvalPast32Bits", {}, "P6\n1 1\n4294967296\n" + std::string(6, '\0'), "",
-            not_an_image },
-        Case{ "MaxvalPast64Bits", {}, "P6\n1 1\n99999999999999999999999\n" + std::string(6, '\0'),
-            "", not_an_image },
-        Case{ "SizeWithBlanksAndText", {}, "P4\n 8\t+1 dots\n\x80", one_pixel },
-        Case{ "SizeLineAtEnd", {}, "P4\n8 1", box("7 0 1 1", "7.000000 0.000000 1.000000 1.000000"),
-            truncated }),
-    RowName());
+const Row HEADER[] = {
+    { .name = "LinesBeforeMagicSkipped",
+        .input = "junk\nP4 x\nP6\r\nP4\n8 1\n\x80",
+        .out = ONE_PIXEL },
+    { .name = "Line1022BeforeMagic",
+        .input = std::string(1022, 'x') + "\nP4\n8 1\n\x80",
+        .out = ONE_PIXEL },
+    { .name = "Line1023BeforeMagic",
+        .input = std::string(1023, 'x') + "\nP4\n8 1\n\x80",
+        .out = ONE_PIXEL },
+    { .name = "Line1024BeforeMagic",
+        .input = std::string(1024, 'x') + "\nP4\n8 1\n\x80",
+        .out = ONE_PIXEL },
+    { .name = "MagicAtEndOfLongLine",
+        .input = std::string(1023, 'x') + "P4\n8 1\n\x80",
+        .err = NOT_AN_IMAGE },
+    { .name = "MagicWithSize", .input = "P4 8 1\n\x80", .err = NOT_AN_IMAGE },
+    { .name = "MagicWithCarriageReturn",
+        .input = "P6\r\n1 1\n255\n\xff\xff\xff",
+        .err = NOT_AN_IMAGE },
+    { .name = "OtherMagic", .input = "P5\n8 1\n255\n\x80", .err = NOT_AN_IMAGE },
+    { .name = "EmptyInput", .err = NOT_AN_IMAGE },
+    { .name = "CommentsBeforeSize", .input = "P4\n# one\n#\n8 1\n\x80", .out = ONE_PIXEL },
+    { .name = "LongComment",
+        .input = "P4\n#" + std::string(1100, 'c') + "\n8 1\n\x80",
+        .out = ONE_PIXEL },
+    { .name = "CommentAfterSizeIsRaster", .input = "P4\n8 1\n# c\n", .out = whole_box(2, 0, 8, 1) },
+    { .name = "EndWhileSkippingComments", .input = "P4\n# c\n", .err = NOT_AN_IMAGE },
+    { .name = "EndInCommentWithoutLineFeed", .input = "P4\n# c", .err = NOT_AN_IMAGE },
+    { .name = "SizeWithOneNumber", .input = "P4\n8\n\x80", .err = NOT_AN_IMAGE },
+    { .name = "NegativeSize", .input = "P4\n-8 1\n\x80", .err = NOT_AN_IMAGE },
+    { .name = "SizePast32Bits", .input = "P4\n4294967296 1\n\x80", .err = NOT_AN_IMAGE },
+    { .name = "LargestMaxval",
+        .input = "P6\n1 2\n65535\n" + std::string(6, '\xff') + "\xff\xfe"s + std::string(4, '\xff'),
+        .out = whole_box(0, 0, 1, 1) },
+    { .name = "MaxvalPastTwoBytes",
+        .input = "P6\n2 1\n65536\n" + std::string(12, '\xff'),
+        .err = NOT_AN_IMAGE },
+    { .name = "MaxvalBetweenTwoBytesAnd32Bits",
+        .input = "P6\n2 1\n70000\n" + std::string(12, '\xff'),
+        .err = NOT_AN_IMAGE },
+    { .name = "MaxvalPast32Bits",
+        .input = "P6\n1 1\n4294967296\n" + std::string(6, '\0'),
+        .err = NOT_AN_IMAGE },
+    { .name = "MaxvalPast64Bits",
+        .input = "P6\n1 1\n99999999999999999999999\n" + std::string(6, '\0'),
+        .err = NOT_AN_IMAGE },
+    { .name = "SizeWithBlanksAndText", .input = "P4\n 8\t+1 dots\n\x80", .out = ONE_PIXEL },
+    { .name = "SizeLineAtEnd", .input = "P4\n8 1", .out = whole_box(7, 0, 1, 1), .err = CORRUPT },
+};
+INSTANTIATE_TEST_SUITE_P(Header, Runs, ::testing::ValuesIn(HEADER), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Truncated, Runs,
-    ::testing::Values(
-        Case{ "BoxOfRowsRead", {},
-            worked_p4.substr(0, worked_p4.size() - std::size_t{ 13 } * 43 + 5),
-            box("10 43 20 45", "10.000000 43.000000 20.000000 45.000000"), truncated },
-        Case{ "CutInSecondReadBlock", {},
-            p4(8, 200000, { { 1, 131071 }, { 5, 131073 } }).substr(0, 12 + 131073),
-            box("1 68928 2 68929", "1.000000 68928.000000 2.000000 68929.000000"), truncated },
-        Case{ "NoRowRead", {}, "P6\n100 50\n255\n",
-            box("99 49 1 1", "99.000000 49.000000 1.000000 1.000000"), truncated },
-        Case{ "NoMaxvalLine", {}, "P6\n1 1\n",
-            box("0 0 1 1", "0.000000 0.000000 1.000000 1.000000"), truncated }),
-    RowName());
+const Row CUT_SHORT[] = {
+    { .name = "BoxOfRowsRead",
+        .input = WORKED_P4.substr(0, WORKED_P4.size() - std::size_t{ 13 } * 43 + 5),
+        .out = whole_box(10, 43, 20, 45),
+        .err = CORRUPT },
+    { .name = "CutInSecondReadBlock",
+        .input = p4(8, TALL, { { 1, READ_ROWS - 1 }, { 5, READ_ROWS + 1 } })
+                     .substr(0, TALL_HEADER + READ_ROWS + 1),
+        .out = whole_box(1, TALL - READ_ROWS, 2, TALL - READ_ROWS + 1),
+        .err = CORRUPT },
+    { .name = "NoRowRead",
+        .input = "P6\n100 50\n255\n",
+        .out = whole_box(99, 49, 1, 1),
+        .err = CORRUPT },
+    { .name = "NoMaxvalLine", .input = "P6\n1 1\n", .out = whole_box(0, 0, 1, 1), .err = CORRUPT },
+};
+INSTANTIATE_TEST_SUITE_P(Truncated, Runs, ::testing::ValuesIn(CUT_SHORT), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Options, Runs,
-    ::testing::Values(Case{ "Version", { "-V" }, worked_p4, version },
-        Case{ "LongVersion", { "x", "--version", "-q" }, "", version },
-        Case{ "Help", { "-h" }, "", help },
-        Case{ "LongHelpBeforeUnknown", { "--help", "-q" }, "", help },
-        Case{ "UnknownBeforeHelp", { "-q", "-h" }, "", "", unknown("-q"), 1 },
-        Case{ "ResolutionInSameArgument", { "-r300" }, worked_p4, "", unknown("-r300"), 1 },
-        Case{ "CombinedLetters", { "-lV" }, "", "", unknown("-lV"), 1 },
-        Case{ "LoneDash", { "-" }, worked_p4, "", unknown("-"), 1 },
-        Case{ "OtherLongOption", { "--loose" }, "", "", unknown("--loose"), 1 },
-        Case{ "MissingResolution", { "-r" }, worked_p4, worked_72,
-            "rasterext: ERROR -- Missing resolution after -r\n" },
-        Case{ "MissingResolutionKeepsEarlier", { "-r", "300", "-r" }, worked_p4, worked_300,
-            "rasterext: ERROR -- Missing resolution after -r\n" },
-        Case{ "ZeroResolution", { "-r", "0" }, worked_p4, "", invalid("0"), 1 },
-        Case{ "NegativeResolution", { "-r", "-300" }, worked_p4, "", invalid("-300"), 1 },
-        Case{ "TextResolution", { "-r", "abc" }, worked_p4, "", invalid("abc"), 1 },
-        Case{ "EmptyResolution", { "-r", "" }, worked_p4, "", invalid(""), 1 },
-        Case{ "OptionTakenAsResolution", { "-r", "-l" }, worked_p4, "", invalid("-l"), 1 },
-        Case{
-            "ResolutionPastInt", { "-r", "2147483648" }, worked_p4, "", invalid("2147483648"), 1 },
-        Case{ "LargestResolution", { "-r", "2147483647" }, worked_p4,
-            box("0 0 1 1", "0.000000 0.000001 0.000001 0.000002") },
-        Case{ "LastResolutionCounts", { "-r", "0", "-r", "72" }, worked_p4, worked_72 },
-        Case{ "VersionBeforeBadResolutionCheck", { "-r", "0", "-V" }, "", version }),
-    RowName());
+const Row OPTIONS[] = {
+    { .name = "Version", .args = { "-V" }, .input = WORKED_P4, .out = VERSION },
+    { .name = "LongVersion", .args = { "x", "--version", "-q" }, .out = VERSION },
+    { .name = "Help", .args = { "-h" }, .out = HELP },
+    { .name = "LongHelpBeforeUnknown", .args = { "--help", "-q" }, .out = HELP },
+    { .name = "UnknownBeforeHelp", .args = { "-q", "-h" }, .err = unknown("-q"), .status = 1 },
+    { .name = "ResolutionInSameArgument",
+        .args = { "-r300" },
+        .input = WORKED_P4,
+        .err = unknown("-r300"),
+        .status = 1 },
+    { .name = "CombinedLetters", .args = { "-lV" }, .err = unknown("-lV"), .status = 1 },
+    { .name = "LoneDash", .args = { "-" }, .input = WORKED_P4, .err = unknown("-"), .status = 1 },
+    { .name = "OtherLongOption", .args = { "--loose" }, .err = unknown("--loose"), .status = 1 },
+    { .name = "MissingResolution",
+        .args = { "-r" },
+        .input = WORKED_P4,
+        .out = WORKED_72,
+        .err = "rasterext: ERROR -- Missing resolution after -r\n" },
+    { .name = "MissingResolutionKeepsEarlier",
+        .args = { "-r", "300", "-r" },
+        .input = WORKED_P4,
+        .out = WORKED_300,
+        .err = "rasterext: ERROR -- Missing resolution after -r\n" },
+    { .name = "ZeroResolution",
+        .args = { "-r", "0" },
+        .input = WORKED_P4,
+        .err = invalid("0"),
+        .status = 1 },
+    { .name = "NegativeResolution",
+        .args = { "-r", "-300" },
+        .input = WORKED_P4,
+        .err = invalid("-300"),
+        .status = 1 },
+    { .name = "TextResolution",
+        .args = { "-r", "abc" },
+        .input = WORKED_P4,
+        .err = invalid("abc"),
+        .status = 1 },
+    { .name = "EmptyResolution",
+        .args = { "-r", "" },
+        .input = WORKED_P4,
+        .err = invalid(""),
+        .status = 1 },
+    { .name = "OptionTakenAsResolution",
+        .args = { "-r", "-l" },
+        .input = WORKED_P4,
+        .err = invalid("-l"),
+        .status = 1 },
+    { .name = "ResolutionPastInt",
+        .args = { "-r", "2147483648" },
+        .input = WORKED_P4,
+        .err = invalid("2147483648"),
+        .status = 1 },
+    { .name = "LargestResolution",
+        .args = { "-r", "2147483647" },
+        .input = WORKED_P4,
+        .out = box("0 0 1 1", "0.000000 0.000001 0.000001 0.000002") },
+    { .name = "LastResolutionCounts",
+        .args = { "-r", "0", "-r", "72" },
+        .input = WORKED_P4,
+        .out = WORKED_72 },
+    { .name = "VersionBeforeBadResolutionCheck", .args = { "-r", "0", "-V" }, .out = VERSION },
+};
+INSTANTIATE_TEST_SUITE_P(Options, Runs, ::testing::ValuesIn(OPTIONS), RowName());
 
-TEST(RasterextFiles, NamedFileIsReadAndNamedInMessages)
+// Runs in a folder that holds good.pbm (the worked image), cut.ppm (cut short) and
+// notes.txt (not an image), with file names relative to it.
+using Files = RowTest;
+
+TEST_P(Files, NamedFileIsReadAndNamedInMessages)
 {
     TempDir dir;
-    const std::string good = dir.write("good.pbm", worked_p4);
-    const std::string cut = dir.write("cut.ppm", "P6\n2 2\n255\n\xff\xff\xff");
-    const std::string text = dir.write("notes.txt", "P4 8 1\n");
-    const std::string missing = dir.file("missing.pbm");
-    const std::vector<Case> cases{
-        { "File", { good }, "", worked_72 },
-        { "LastNameWins", { missing, "-l", good, "-l" }, "",
-            box("9 39 21 46", "9.999999 39.999999 20.000001 45.000001") },
-        { "Missing", { good, missing }, worked_p4, "",
-            "rasterext: ERROR -- could not open file " + missing + "\n" },
-        { "Truncated", { cut }, "", box("1 1 1 1", "1.000000 1.000000 1.000000 1.000000"),
-            "rasterext: WARNING -- fread incomplete - file " + cut + " seems to be corrupt\n" },
-        { "NotAnImage", { text }, "", "",
-            "rasterext: ERROR -- " + text + " is not in ppmraw or pbmraw format\n" },
-        { "DirectoryFailsToRead", { dir.path().string() }, "", "",
-            "rasterext: ERROR -- read error on " + dir.path().string() + ": Is a directory\n", 1 },
-        { "StandardInputFailsToRead", {}, "", "",
-            "rasterext: ERROR -- read error on - STDIN -: Is a directory\n", 1,
-            dir.path().string() },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RunOptions options;
-        options.input = c.input;
-        options.stdin_path = c.stdin_path;
-        const RunResult r = run_program(program_path("rasterext"), c.args, options);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
-    }
+    dir.write("good.pbm", WORKED_P4);
+    dir.write("cut.ppm", "P6\n2 2\n255\n\xff\xff\xff");
+    dir.write("notes.txt", "P4 8 1\n");
+    expect_run(run_row(GetParam(), "rasterext", { .cwd = dir.path().string() }), GetParam());
+}
+
+const Row FILES[] = {
+    { .name = "File", .args = { "good.pbm" }, .out = WORKED_72 },
+    { .name = "LastNameWins",
+        .args = { "missing.pbm", "-l", "good.pbm", "-l" },
+        .out = box("9 39 21 46", "9.999999 39.999999 20.000001 45.000001") },
+    { .name = "Missing",
+        .args = { "good.pbm", "missing.pbm" },
+        .input = WORKED_P4,
+        .err = "rasterext: ERROR -- could not open file missing.pbm\n" },
+    { .name = "Truncated",
+        .args = { "cut.ppm" },
+        .out = whole_box(1, 1, 1, 1),
+        .err = "rasterext: WARNING -- fread incomplete - file cut.ppm seems to be corrupt\n" },
+    { .name = "NotAnImage",
+        .args = { "notes.txt" },
+        .err = "rasterext: ERROR -- notes.txt is not in ppmraw or pbmraw format\n" },
+    { .name = "DirectoryFailsToRead",
+        .args = { "." },
+        .err = "rasterext: ERROR -- read error on .: Is a directory\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Rasterext, Files, ::testing::ValuesIn(FILES), RowName());
+
+TEST(RasterextFiles, StandardInputFailsToRead)
+{
+    TempDir dir;
+    const Row row = { .name = "StandardInputFailsToRead",
+        .err = "rasterext: ERROR -- read error on - STDIN -: Is a directory\n",
+        .status = 1 };
+    expect_run(run_row(row, "rasterext", { .stdin_path = dir.path().string() }), row);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

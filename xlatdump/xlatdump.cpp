@@ -26,6 +26,7 @@
 
 #include "io.h"
 #include "trovel.h"
+#include "xlatdump.h"
 
 namespace {
 
@@ -114,8 +115,7 @@ constexpr std::array<NameColumn, OPCODES> name_columns = [] {
 constexpr std::uint32_t FIRST_SHOWN_CHAR = 32;
 constexpr std::uint32_t LAST_SHOWN_CHAR = 126;
 
-// The dump is large, so lines are formatted here and written in big blocks.
-constexpr std::size_t OUT_SIZE = 1 << 16;
+// The dump's lines are formatted here (OUT_SIZE bytes) and written in big blocks.
 OutputBlock<OUT_SIZE, char> out;
 
 // The table file, read in blocks.

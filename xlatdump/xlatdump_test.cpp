@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "program.h"
+#include "xlatdump.h"
 
 namespace {
 
@@ -283,6 +284,8 @@ Row ninety_nine_tables_and_states()
 Row long_state_against_standard_formatter()
 {
     constexpr int entries = 70000;
+    // Every line is longer than 50 bytes: the dump fills the output block 40 times and more.
+    static_assert(std::size_t{ entries } * 50 > 40 * OUT_SIZE);
     std::string file = words({ 9 + entries, 0, 0, 0, 0, 1, 1, entries });
     std::string out = header_lines(9 + entries, 0, 0, 0, 0, 1, 1)
         + format("State %2x(%2d): %3x(%3d) entries\n\n", 0, 0, entries, entries);
