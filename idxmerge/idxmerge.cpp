@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "collate.h"
 #include "output.h"
 
 namespace {
@@ -48,46 +49,6 @@ constexpr std::string_view ENTRY_PREFIX = "\\I";
 // "\I" and the brace; the longest title is what follows the prefix in one read.
 static_assert(KEY_SIZE > 2 + 1 + (LINE_SIZE - 1 - 5));
 static_assert(TITLE_SIZE > LINE_SIZE - 1 - TITLE_PREFIX.size());
-
-// Collating sequence: the right brace first, so a word sorts before its longer texts.
-constexpr std::string_view COLLATE_TAIL
-    = "!\"#$%&'()*+,-./:;<=>?@[\\]^`{|~_abcdefghijklmnopqrstuvwxyz0123456789";
-static_assert(COLLATE_TAIL.size() == 67);
-
-constexpr std::array<char, 100> make_collate()
-{
-    std::array<char, 100> seq{};
-    std::size_t at = 0;
-    seq[at++] = '}';
-    seq[at++] = ' ';
-    for (char c = 1; c < 32; ++c)
-        seq[at++] = c;
-    for (char c : COLLATE_TAIL)
-        seq[at++] = c;
-    return seq;
-}
-
-constexpr std::array<char, 100> collate = make_collate();
-
-// Weight of each byte: its place in `collate` counting from 1, upper case as lower case,
-// the byte 128 above all; everything else 0.
-constexpr std::array<unsigned char, 256> make_ord()
-{
-    std::array<unsigned char, 256> weights{};
-    for (std::size_t i = 0; i < collate.size(); ++i)
-        weights[static_cast<unsigned char>(collate[i])] = static_cast<unsigned char>(i + 1);
-    weights[128] = 101;
-    for (unsigned char c = 'A'; c <= 'Z'; ++c)
-        weights[c] = weights[static_cast<unsigned char>(c - 'A' + 'a')];
-    return weights;
-}
-
-constexpr std::array<unsigned char, 256> ord = make_ord();
-static_assert(ord['}'] == 1 && ord[' '] == 2 && ord[1] == 3 && ord[31] == 33);
-static_assert(ord['!'] == 34 && ord['/'] == 48 && ord[':'] == 49 && ord['@'] == 55);
-static_assert(ord['['] == 56 && ord['`'] == 60 && ord['{'] == 61 && ord['~'] == 63);
-static_assert(ord['_'] == 64 && ord['a'] == 65 && ord['Z'] == 90 && ord['0'] == 91);
-static_assert(ord['9'] == 100 && ord[128] == 101 && ord[0] == 0 && ord[127] == 0);
 
 // First free byte of the current string block, and one past its end.
 char* string_next = nullptr;
@@ -312,11 +273,6 @@ void read_listing(char* name)
     std::fclose(stream);
 }
 
-unsigned char byte_at(const char* s, std::size_t i)
-{
-    return static_cast<unsigned char>(s[i]);
-}
-
 // Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
 // sentinels are known by themselves, not by their keys, so every entry lies between them.
 int compare_entries(const node* a, const node* b)
@@ -327,35 +283,7 @@ int compare_entries(const node* a, const node* b)
         return -1;
     if (b == &list_head || a == &end_sentinel)
         return 1;
-    const char* x = a->key;
-    const char* y = b->key;
-    // Weights decide first; among equal weights the first differing byte, remembered on
-    // the way, decides next. A key that ends counts with weight 0 against the other.
-    std::size_t i = 3;
-    std::size_t first_byte_diff = 0;
-    for (;; ++i) {
-        const unsigned char cx = byte_at(x, i);
-        const unsigned char cy = byte_at(y, i);
-        if (cx == cy) {
-            if (cx == '\0')
-                break;
-            continue;
-        }
-        const int d = ord[cx] - ord[cy];
-        if (d != 0)
-            return d;
-        if (cx == '\0' || cy == '\0')
-            break;
-        if (first_byte_diff == 0)
-            first_byte_diff = i;
-    }
-    const std::size_t at = first_byte_diff != 0 ? first_byte_diff : i;
-    const int byte_diff = byte_at(x, at) - byte_at(y, at);
-    if (byte_diff != 0)
-        return byte_diff;
-    if (x[0] != y[0])
-        return static_cast<signed char>(x[0]) - static_cast<signed char>(y[0]);
-    return static_cast<signed char>(x[1]) - static_cast<signed char>(y[1]);
+    return collation::compare_keys(a->key, b->key);
 }
 
 // Puts b's references in front of a's (both newest first), so that in reading order a's
