@@ -14,6 +14,8 @@
 // string store can't grow, 254 when the node store can't grow; 1 when standard output
 // can't be written.
 #include <array>
+#include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,9 @@ struct node {
         const char* text; // reference: the reference text of one input line
     };
     node* next; // the next entry, or the next (older) reference node
+    // entry: the first weights of its key packed into one integer (collation::pack_order),
+    // which settles most comparisons without reading the key; unused in a reference
+    std::uint64_t order;
 };
 
 constexpr std::size_t STRING_BLOCK_SIZE = 8192;
@@ -59,8 +64,8 @@ node* node_end = nullptr;
 
 // Sentinels of the circular entry list: list_head sorts below every entry and closes the
 // list; end_sentinel sorts above every entry and closes the runs of the merge sort.
-node list_head{ { "  {" }, { nullptr }, nullptr };
-node end_sentinel{ { "  {\200}" }, { nullptr }, nullptr };
+node list_head{ { "  {" }, { nullptr }, nullptr, collation::ORDER_LOWEST };
+node end_sentinel{ { "  {\200}" }, { nullptr }, nullptr, collation::ORDER_HIGHEST };
 // The last entry finished so far.
 node* list_tail = &list_head;
 
@@ -207,6 +212,8 @@ std::size_t parse_entry_line(const char* name)
 // of the file, keeping the entries finished before it.
 void read_index(FILE* stream, const char* name)
 {
+    // One stored copy of the title serves every entry of the listing.
+    const char* const title = save_string(title_buf.data());
     while (read_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
@@ -218,7 +225,7 @@ void read_index(FILE* stream, const char* name)
         if (at == 0)
             return;
         node* ref = new_node();
-        ref->title = save_string(title_buf.data());
+        ref->title = title;
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
             const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
@@ -238,6 +245,7 @@ void read_index(FILE* stream, const char* name)
         list_tail->next = entry;
         list_tail = entry;
         entry->key = save_string(key_buf.data());
+        entry->order = collation::pack_order(key_buf.data());
         entry->refs = ref;
     }
     if (std::ferror(stream) != 0)
@@ -277,6 +285,14 @@ void read_listing(char* name)
 // sentinels are known by themselves, not by their keys, so every entry lies between them.
 int compare_entries(const node* a, const node* b)
 {
+    // Fast path, for most comparisons: differing prefixes give the sign of the full
+    // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
+    if (a->order != b->order) {
+        const int order = a->order < b->order ? -1 : 1;
+        assert(a == &list_head || b == &list_head || a == &end_sentinel || b == &end_sentinel
+            || (order < 0) == (collation::compare_keys(a->key, b->key) < 0));
+        return order;
+    }
     if (a == b)
         return 0;
     if (a == &list_head || b == &end_sentinel)
@@ -297,70 +313,102 @@ void merge_refs(node* a, node* b)
     a->refs = b->refs;
 }
 
-// Scans the run that starts at `a`, merging equal neighbours; returns its last node.
-node* scan_run(node* a)
+// A run of the merge sort: entries from `first` to `last` in strictly increasing order
+// (equal ones already merged), linked through `next`, the last one's `next` being
+// end_sentinel. It holds 2^`level` of the natural runs of the list, merged.
+struct run {
+    node* first;
+    node* last;
+    unsigned level;
+};
+
+// Takes the natural run that starts at `first` off the list: the stretch in which every
+// entry sorts after the one before it, equal neighbours merged into the earlier one on the
+// way. It ends before the first entry that sorts below its predecessor, or at list_head,
+// which sorts below every entry. `rest` receives the node that followed it.
+run take_run(node* first, node*& rest)
 {
-    node* b = a->next;
+    node* last = first;
     for (;;) {
-        const int order = compare_entries(a, b);
+        node* const following = last->next;
+        const int order = compare_entries(last, following);
         if (order > 0)
-            return a;
+            break;
         if (order < 0) {
-            a = b;
+            last = following;
         } else {
-            merge_refs(a, b);
-            a->next = b->next;
+            merge_refs(last, following);
+            last->next = following->next;
         }
-        b = a->next;
     }
+    rest = last->next;
+    last->next = &end_sentinel;
+    return { first, last, 0 };
 }
 
-// Natural merge sort of the entry list in passes: neighbouring runs are merged pairwise,
-// and equal entries merged wherever they meet, the earlier node keeping both.
+// Merges two runs that stood side by side in the list, `left` before `right`. The merge
+// is stable, and an entry of `right` equal to one of `left` is merged into it, so the
+// node that stays is the one that was read first. end_sentinel sorts above every entry,
+// so a run that is used up never wins a comparison; both used up compare equal and end
+// the merge.
+run merge_runs(const run& left, const run& right)
+{
+    node* first = nullptr;
+    node** link = &first; // where the next node taken is linked in
+    node* last = nullptr;
+    node* x = left.first;
+    node* y = right.first;
+    for (;;) {
+        const int order = compare_entries(x, y);
+        if (order < 0) {
+            *link = last = x;
+            x = x->next;
+        } else if (order > 0) {
+            *link = last = y;
+            y = y->next;
+        } else {
+            if (x == &end_sentinel)
+                break;
+            merge_refs(x, y);
+            y = y->next;
+            continue;
+        }
+        link = &last->next;
+    }
+    // The last node taken was the last of its run, so it still leads to end_sentinel.
+    assert(last != nullptr && last->next == &end_sentinel);
+    return { first, last, left.level + 1 };
+}
+
+// Sorts the entry list, merging equal entries: a natural merge sort that merges the runs
+// like a binary counter counts, so that neighbouring runs of about equal size are merged
+// as soon as both exist, while they are still in the cache, instead of in whole passes
+// over the list. Which runs are merged when does not change the result: every merge joins
+// neighbours, keeps the earlier of equal entries and their references in reading order.
 void merge_sort()
 {
-    for (;;) {
-        node* p = list_head.next;
-        if (p == &list_head)
-            return;
-        node* t = &list_head;
-        for (;;) {
-            node* a = scan_run(p);
-            node* q = a->next;
-            if (q == &list_head) {
-                if (t == &list_head)
-                    return;
-                break;
-            }
-            a->next = &end_sentinel;
-            node* a2 = scan_run(q);
-            node* r = a2->next;
-            a2->next = &end_sentinel;
-            node* x = p;
-            node* y = q;
-            for (;;) {
-                const int order = compare_entries(x, y);
-                if (order > 0) {
-                    t->next = y;
-                    t = y;
-                    y = y->next;
-                } else if (order < 0) {
-                    t->next = x;
-                    t = x;
-                    x = x->next;
-                } else {
-                    if (x == &end_sentinel)
-                        break;
-                    merge_refs(x, y);
-                    y = y->next;
-                }
-            }
-            t->next = r;
-            if (r == &list_head)
-                break;
-            p = r;
-        }
+    // The runs taken and not yet merged into a bigger one, in list order. Their levels
+    // decrease strictly from the bottom up (a new run is merged with the one below while
+    // the levels are equal), so a run at index i holds at least 2^(depth-1-i) natural runs
+    // and 64 of them are more than any list can fill.
+    std::array<run, 64> pending;
+    std::size_t depth = 0;
+    node* rest = list_head.next;
+    while (rest != &list_head) {
+        run taken = take_run(rest, rest);
+        while (depth > 0 && pending[depth - 1].level == taken.level)
+            taken = merge_runs(pending[--depth], taken);
+        assert(depth == 0 || pending[depth - 1].level > taken.level);
+        assert(depth < pending.size());
+        pending[depth++] = taken;
     }
+    if (depth == 0)
+        return;
+    run sorted = pending[--depth];
+    while (depth > 0)
+        sorted = merge_runs(pending[--depth], sorted);
+    list_head.next = sorted.first;
+    sorted.last->next = &list_head;
 }
 
 // Output goes through the unlocked stdio calls: the program has one thread, and the
@@ -438,7 +486,8 @@ void write_index()
             write_refs(entry);
             continue;
         } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
-            std::printf("\\%c", key[1]);
+            put_char('\\');
+            put_char(key[1]);
             known = true;
         }
         if (!known)
