@@ -346,6 +346,15 @@ run take_run(node* first, node*& rest)
     return { first, last, 0 };
 }
 
+// Runs merged late are long and scattered over the store: start fetching the node after
+// `n` and the key of `n` (wanted when the prefixes tie) while `n` is compared. A prefetch
+// is a hint that never faults, so end_sentinel, whose `next` is null, needs no care.
+void fetch_ahead(const node* n)
+{
+    __builtin_prefetch(n->next);
+    __builtin_prefetch(n->key);
+}
+
 // Merges two runs that stood side by side in the list, `left` before `right`. The merge
 // is stable, and an entry of `right` equal to one of `left` is merged into it, so the
 // node that stays is the one that was read first. end_sentinel sorts above every entry,
@@ -363,9 +372,11 @@ run merge_runs(const run& left, const run& right)
         if (order < 0) {
             *link = last = x;
             x = x->next;
+            fetch_ahead(x);
         } else if (order > 0) {
             *link = last = y;
             y = y->next;
+            fetch_ahead(y);
         } else {
             if (x == &end_sentinel)
                 break;
@@ -451,6 +462,7 @@ void write_refs(node* entry)
 {
     node* in_order = nullptr;
     for (node* r = entry->refs; r != nullptr;) {
+        __builtin_prefetch(r->text); // wanted in the second walk
         node* older = r->next;
         r->next = in_order;
         in_order = r;
@@ -470,12 +482,37 @@ void write_refs(node* entry)
     put_text(".\n");
 }
 
+// Steps `entry` one entry on, unless it is list_head, where the list ends.
+node* step(node* entry)
+{
+    return entry == &list_head ? entry : entry->next;
+}
+
 // Writes the master index of the sorted list.
 void write_index()
 {
     constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
     put_text("\\input idxmergemac\n");
+    // Once sorted, the entries lie scattered over the stores, and writing one would wait
+    // on its node, its key and its references in turn. So the key and newest reference of
+    // the entry FAR_AHEAD places on, then the text of the one NEAR_AHEAD places on, are
+    // fetched early. A prefetch is a hint that never faults; the two cursors stay on
+    // list_head once they reach it, whose fields are valid too.
+    constexpr int FAR_AHEAD = 16;
+    constexpr int NEAR_AHEAD = 8;
+    node* far = list_head.next;
+    node* near = far;
+    for (int i = 0; i < FAR_AHEAD; ++i)
+        far = step(far);
+    for (int i = 0; i < NEAR_AHEAD; ++i)
+        near = step(near);
     for (node* entry = list_head.next; entry != &list_head; entry = entry->next) {
+        __builtin_prefetch(far->key);
+        __builtin_prefetch(far->refs);
+        far = step(far);
+        if (near->refs != nullptr)
+            __builtin_prefetch(near->refs->text);
+        near = step(near);
         const char* key = entry->key;
         put_text("\\I");
         bool known = false;
