@@ -92,8 +92,9 @@ constexpr int compare_keys(const char* x, const char* y)
 }
 
 // The order prefix: the weights of the first ORDER_SLOTS characters of the key's text,
-// 7 bits each, the first in the highest slot. Packing stops at the first character of
-// weight 0 (the key's end among them) and leaves the remaining slots 0.
+// 7 bits each, in two words, the first character in the highest slot of `high`. Packing
+// stops at the first character of weight 0 (the key's end among them) and leaves the
+// remaining slots 0.
 //
 // Why the sign is safe: if the prefixes of x and y differ, let j be the first slot that
 // differs. Every slot before j holds the same nonzero weight in both, so both keys have
@@ -102,14 +103,30 @@ constexpr int compare_keys(const char* x, const char* y)
 // returns their difference, which has the sign of the prefixes' difference. Equal prefixes
 // decide nothing: the caller falls back to compare_keys. Packing stops at weight 0 because
 // past such a character compare_keys may decide by bytes, not by the later weights.
-constexpr std::size_t ORDER_SLOTS = 9;
+constexpr std::size_t SLOTS_PER_WORD = 9;
+constexpr std::size_t ORDER_SLOTS = 2 * SLOTS_PER_WORD;
 constexpr unsigned ORDER_SLOT_BITS = 7;
-static_assert(ORDER_SLOTS * ORDER_SLOT_BITS <= 63, "the top bit stays clear");
+static_assert(SLOTS_PER_WORD * ORDER_SLOT_BITS <= 63, "the top bit of a word stays clear");
 static_assert(101 < (1u << ORDER_SLOT_BITS), "every weight fits its slot");
 
-constexpr std::uint64_t pack_order(const char* key)
+struct order_key {
+    std::uint64_t high; // the first SLOTS_PER_WORD slots
+    std::uint64_t low; // the next SLOTS_PER_WORD
+};
+
+constexpr bool operator==(const order_key& a, const order_key& b)
 {
-    std::uint64_t packed = 0;
+    return a.high == b.high && a.low == b.low;
+}
+
+constexpr bool operator<(const order_key& a, const order_key& b)
+{
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+constexpr order_key pack_order(const char* key)
+{
+    std::uint64_t words[2] = { 0, 0 };
     bool packing = true;
     for (std::size_t slot = 0; slot < ORDER_SLOTS; ++slot) {
         unsigned weight = 0;
@@ -117,15 +134,16 @@ constexpr std::uint64_t pack_order(const char* key)
             weight = ord[byte_at(key, KEY_TEXT_START + slot)];
             packing = weight != 0;
         }
-        packed = packed << ORDER_SLOT_BITS | weight;
+        std::uint64_t& word = words[slot / SLOTS_PER_WORD];
+        word = word << ORDER_SLOT_BITS | weight;
     }
-    return packed;
+    return { words[0], words[1] };
 }
 
 // Prefixes for the two sentinels of the entry list: none of an entry's is below the first
 // (so the comparison falls back to the nodes themselves on a tie) or reaches the second.
-constexpr std::uint64_t ORDER_LOWEST = 0;
-constexpr std::uint64_t ORDER_HIGHEST = UINT64_MAX;
-static_assert(pack_order("  {\200\200\200\200\200\200\200\200\200") < ORDER_HIGHEST);
+constexpr order_key ORDER_LOWEST = { 0, 0 };
+constexpr order_key ORDER_HIGHEST = { UINT64_MAX, UINT64_MAX };
+static_assert(pack_order("  {\200\200\200\200\200\200\200\200\200").high < UINT64_MAX);
 
 } // namespace collation

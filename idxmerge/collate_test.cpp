@@ -18,9 +18,9 @@ int sign(int v)
 // -1, 0 or 1 as the order prefixes of x and y compare.
 int prefix_sign(const std::string& x, const std::string& y)
 {
-    const std::uint64_t a = pack_order(x.c_str());
-    const std::uint64_t b = pack_order(y.c_str());
-    return (a > b) - (a < b);
+    const collation::order_key a = pack_order(x.c_str());
+    const collation::order_key b = pack_order(y.c_str());
+    return (b < a) - (a < b);
 }
 
 struct Pair {
@@ -58,9 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Collation, Keys,
         Pair{ "Byte128Last", "  {\200}", "  {9}", 1 },
         Pair{ "StylePairBlankFirst", "  {x}", "\\|{x}", -1 },
         Pair{ "StylePairSigned", "\310 {x}", "  {x}", -1 },
-        // Differences beyond the prefix's nine characters.
-        Pair{ "BeyondPrefix", "  {abcdefghij}", "  {abcdefghik}", -1 },
-        Pair{ "PrefixOfLongerKey", "  {abcdefghi", "  {abcdefghi}", -1 }),
+        // Differences in the prefix's second word, and beyond its 18 characters.
+        Pair{ "SecondWord", "  {abcdefghij}", "  {abcdefghik}", -1 },
+        Pair{ "BeyondPrefix", "  {abcdefghijklmnopqrs}", "  {abcdefghijklmnopqrt}", -1 },
+        Pair{ "PrefixOfLongerKey", "  {abcdefghijklmnopqr", "  {abcdefghijklmnopqr}", -1 }),
     RowName());
 
 // Random keys from stems they share, so that many are prefixes of each other, over an
@@ -81,7 +82,7 @@ TEST(Keys, PrefixAgreesOnRandomKeys)
     };
     std::vector<std::string> keys;
     for (int s = 0; s < 40; ++s) {
-        const std::string stem = random_text(12);
+        const std::string stem = random_text(20);
         for (int k = 0; k < 12; ++k)
             keys.push_back(styles[pick(styles.size())] + "{" + stem + random_text(3));
     }

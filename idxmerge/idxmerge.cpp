@@ -11,7 +11,7 @@
 // its file.
 //
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
-// string store can't grow, 254 when the node store can't grow; 1 when standard output
+// string store can't grow, 254 when a node store can't grow; 1 when standard output
 // can't be written.
 #include <array>
 #include <cassert>
@@ -26,20 +26,22 @@
 
 namespace {
 
-// One record in two roles: an entry (key, refs, next) or a reference (title, text, next).
-struct node {
-    union {
-        const char* key; // entry: "  {foo}", the style pair, a brace and the balanced text
-        const char* title; // reference: the listing's title, on an entry's first line only
-    };
-    union {
-        node* refs; // entry: its reference list, newest first
-        const char* text; // reference: the reference text of one input line
-    };
-    node* next; // the next entry, or the next (older) reference node
-    // entry: the first weights of its key packed into one integer (collation::pack_order),
-    // which settles most comparisons without reading the key; unused in a reference
-    std::uint64_t order;
+// One line of an entry's references.
+struct ref_node {
+    const char* title; // the listing's title, on an entry's first line only
+    const char* text; // the reference text of the line
+    ref_node* next; // the next older reference of the entry
+};
+
+// An entry of the entry list. Entries and references are records of their own, so that
+// only entries carry the comparison data.
+struct entry_node {
+    const char* key; // "  {foo}": the style pair, a brace and the balanced text
+    ref_node* refs; // the entry's references, newest first
+    entry_node* next; // the next entry
+    // The first weights of the key packed into two integers (collation::pack_order),
+    // which settle most comparisons without reading the key.
+    collation::order_key order;
 };
 
 constexpr std::size_t STRING_BLOCK_SIZE = 8192;
@@ -58,16 +60,20 @@ static_assert(TITLE_SIZE > LINE_SIZE - 1 - TITLE_PREFIX.size());
 // First free byte of the current string block, and one past its end.
 char* string_next = nullptr;
 char* string_end = nullptr;
-// Next free node of the current node block, and one past its end.
-node* node_next = nullptr;
-node* node_end = nullptr;
+// A node store: the next free record of the current block, and one past its end.
+template <class T> struct node_store {
+    T* next = nullptr;
+    T* end = nullptr;
+};
+node_store<entry_node> entry_store;
+node_store<ref_node> ref_store;
 
 // Sentinels of the circular entry list: list_head sorts below every entry and closes the
 // list; end_sentinel sorts above every entry and closes the runs of the merge sort.
-node list_head{ { "  {" }, { nullptr }, nullptr, collation::ORDER_LOWEST };
-node end_sentinel{ { "  {\200}" }, { nullptr }, nullptr, collation::ORDER_HIGHEST };
+entry_node list_head{ "  {", nullptr, nullptr, collation::ORDER_LOWEST };
+entry_node end_sentinel{ "  {\200}", nullptr, nullptr, collation::ORDER_HIGHEST };
 // The last entry finished so far.
-node* list_tail = &list_head;
+entry_node* list_tail = &list_head;
 
 // One line of input, or the first 99 characters of a longer line.
 std::array<char, LINE_SIZE> line_buf;
@@ -102,18 +108,18 @@ const char* save_string(char* s)
     return stored;
 }
 
-// Returns a node with every field null, from the node store.
-node* new_node()
+// Returns a record with every field null, from `store`.
+template <class T> T* new_node(node_store<T>& store)
 {
-    if (node_next == node_end) {
-        node_next = static_cast<node*>(std::calloc(NODE_BLOCK_COUNT, sizeof(node)));
-        if (node_next == nullptr) {
+    if (store.next == store.end) {
+        store.next = static_cast<T*>(std::calloc(NODE_BLOCK_COUNT, sizeof(T)));
+        if (store.next == nullptr) {
             std::fprintf(stderr, "idxmerge: Not enough room for nodes!\n");
             exit_program(254);
         }
-        node_end = node_next + NODE_BLOCK_COUNT;
+        store.end = store.next + NODE_BLOCK_COUNT;
     }
-    return node_next++;
+    return store.next++;
 }
 
 // Reads the next line into line_buf; false at the end of the file or on a read error.
@@ -224,7 +230,7 @@ void read_index(FILE* stream, const char* name)
         std::size_t at = parse_entry_line(name);
         if (at == 0)
             return;
-        node* ref = new_node();
+        ref_node* ref = new_node(ref_store);
         ref->title = title;
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
@@ -234,14 +240,14 @@ void read_index(FILE* stream, const char* name)
             ref->text = save_string(&line_buf[at]);
             if (finished)
                 break;
-            node* newer = new_node();
+            ref_node* newer = new_node(ref_store);
             newer->next = ref;
             ref = newer;
             if (!read_continuation(stream, name))
                 return;
             at = 0;
         }
-        node* entry = new_node();
+        entry_node* entry = new_node(entry_store);
         list_tail->next = entry;
         list_tail = entry;
         entry->key = save_string(key_buf.data());
@@ -283,7 +289,7 @@ void read_listing(char* name)
 
 // Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
 // sentinels are known by themselves, not by their keys, so every entry lies between them.
-int compare_entries(const node* a, const node* b)
+int compare_entries(const entry_node* a, const entry_node* b)
 {
     // Fast path, for most comparisons: differing prefixes give the sign of the full
     // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
@@ -304,9 +310,9 @@ int compare_entries(const node* a, const node* b)
 
 // Puts b's references in front of a's (both newest first), so that in reading order a's
 // come first; b then leaves the list.
-void merge_refs(node* a, node* b)
+void merge_refs(entry_node* a, entry_node* b)
 {
-    node* oldest = b->refs;
+    ref_node* oldest = b->refs;
     while (oldest->next != nullptr)
         oldest = oldest->next;
     oldest->next = a->refs;
@@ -317,8 +323,8 @@ void merge_refs(node* a, node* b)
 // (equal ones already merged), linked through `next`, the last one's `next` being
 // end_sentinel. It holds 2^`level` of the natural runs of the list, merged.
 struct run {
-    node* first;
-    node* last;
+    entry_node* first;
+    entry_node* last;
     unsigned level;
 };
 
@@ -326,11 +332,11 @@ struct run {
 // entry sorts after the one before it, equal neighbours merged into the earlier one on the
 // way. It ends before the first entry that sorts below its predecessor, or at list_head,
 // which sorts below every entry. `rest` receives the node that followed it.
-run take_run(node* first, node*& rest)
+run take_run(entry_node* first, entry_node*& rest)
 {
-    node* last = first;
+    entry_node* last = first;
     for (;;) {
-        node* const following = last->next;
+        entry_node* const following = last->next;
         const int order = compare_entries(last, following);
         if (order > 0)
             break;
@@ -349,7 +355,7 @@ run take_run(node* first, node*& rest)
 // Runs merged late are long and scattered over the store: start fetching the node after
 // `n` and the key of `n` (wanted when the prefixes tie) while `n` is compared. A prefetch
 // is a hint that never faults, so end_sentinel, whose `next` is null, needs no care.
-void fetch_ahead(const node* n)
+void fetch_ahead(const entry_node* n)
 {
     __builtin_prefetch(n->next);
     __builtin_prefetch(n->key);
@@ -362,11 +368,11 @@ void fetch_ahead(const node* n)
 // the merge.
 run merge_runs(const run& left, const run& right)
 {
-    node* first = nullptr;
-    node** link = &first; // where the next node taken is linked in
-    node* last = nullptr;
-    node* x = left.first;
-    node* y = right.first;
+    entry_node* first = nullptr;
+    entry_node** link = &first; // where the next node taken is linked in
+    entry_node* last = nullptr;
+    entry_node* x = left.first;
+    entry_node* y = right.first;
     for (;;) {
         const int order = compare_entries(x, y);
         if (order < 0) {
@@ -404,7 +410,7 @@ void merge_sort()
     // and 64 of them are more than any list can fill.
     std::array<run, 64> pending;
     std::size_t depth = 0;
-    node* rest = list_head.next;
+    entry_node* rest = list_head.next;
     while (rest != &list_head) {
         run taken = take_run(rest, rest);
         while (depth > 0 && pending[depth - 1].level == taken.level)
@@ -458,18 +464,18 @@ void write_math_key(const char* key)
 }
 
 // Writes an entry's references in reading order, each listing's group led by its title.
-void write_refs(node* entry)
+void write_refs(entry_node* entry)
 {
-    node* in_order = nullptr;
-    for (node* r = entry->refs; r != nullptr;) {
+    ref_node* in_order = nullptr;
+    for (ref_node* r = entry->refs; r != nullptr;) {
         __builtin_prefetch(r->text); // wanted in the second walk
-        node* older = r->next;
+        ref_node* older = r->next;
         r->next = in_order;
         in_order = r;
         r = older;
     }
     entry->refs = in_order;
-    for (node* r = in_order; r != nullptr; r = r->next) {
+    for (ref_node* r = in_order; r != nullptr; r = r->next) {
         if (r->title != nullptr) {
             put_text("\\unskip, {\\sc ");
             put_text(r->title);
@@ -483,7 +489,7 @@ void write_refs(node* entry)
 }
 
 // Steps `entry` one entry on, unless it is list_head, where the list ends.
-node* step(node* entry)
+entry_node* step(entry_node* entry)
 {
     return entry == &list_head ? entry : entry->next;
 }
@@ -500,13 +506,13 @@ void write_index()
     // list_head once they reach it, whose fields are valid too.
     constexpr int FAR_AHEAD = 16;
     constexpr int NEAR_AHEAD = 8;
-    node* far = list_head.next;
-    node* near = far;
+    entry_node* far = list_head.next;
+    entry_node* near = far;
     for (int i = 0; i < FAR_AHEAD; ++i)
         far = step(far);
     for (int i = 0; i < NEAR_AHEAD; ++i)
         near = step(near);
-    for (node* entry = list_head.next; entry != &list_head; entry = entry->next) {
+    for (entry_node* entry = list_head.next; entry != &list_head; entry = entry->next) {
         __builtin_prefetch(far->key);
         __builtin_prefetch(far->refs);
         far = step(far);
