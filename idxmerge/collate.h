@@ -127,15 +127,12 @@ constexpr bool operator<(const order_key& a, const order_key& b)
 constexpr order_key pack_order(const char* key)
 {
     std::uint64_t words[2] = { 0, 0 };
-    bool packing = true;
     for (std::size_t slot = 0; slot < ORDER_SLOTS; ++slot) {
-        unsigned weight = 0;
-        if (packing) {
-            weight = ord[byte_at(key, KEY_TEXT_START + slot)];
-            packing = weight != 0;
-        }
-        std::uint64_t& word = words[slot / SLOTS_PER_WORD];
-        word = word << ORDER_SLOT_BITS | weight;
+        const std::uint64_t weight = ord[byte_at(key, KEY_TEXT_START + slot)];
+        if (weight == 0)
+            break;
+        const std::size_t from_right = SLOTS_PER_WORD - 1 - slot % SLOTS_PER_WORD;
+        words[slot / SLOTS_PER_WORD] |= weight << (ORDER_SLOT_BITS * from_right);
     }
     return { words[0], words[1] };
 }

@@ -77,18 +77,20 @@ entry_node* list_tail = &list_head;
 
 // One line of input, or the first 99 characters of a longer line.
 std::array<char, LINE_SIZE> line_buf;
-// The key of the entry being read.
+// The key of the entry being read, and its length.
 std::array<char, KEY_SIZE> key_buf;
+std::size_t key_length = 0;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf;
 // Stdio buffers for the index file being read and for the master index: both are large.
 std::array<char, 65536> index_stream_buf;
 std::array<char, 65536> output_buf;
 
-// Copies `s` into the string store; a string too long for one block is cut to fit.
-const char* save_string(char* s)
+// Copies `s`, of `n` characters, into the string store; a string too long for one block
+// is cut to fit.
+const char* save_string(char* s, std::size_t n)
 {
-    std::size_t n = std::strlen(s);
+    assert(s[n] == '\0');
     if (n > STRING_BLOCK_SIZE - 1) {
         std::fprintf(stderr, "idxmerge: Huge string `%.20s...' will be truncated!\n", s);
         s[STRING_BLOCK_SIZE - 1] = '\0';
@@ -201,6 +203,7 @@ std::size_t parse_entry_line(const char* name)
             --depth;
     }
     key_buf[k] = '\0';
+    key_length = k;
     if (at == text.size() || text[at] != ',') {
         std::fprintf(
             stderr, "idxmerge: missing comma in file %s: `%.20s...'\n", name, line_buf.data());
@@ -219,7 +222,7 @@ std::size_t parse_entry_line(const char* name)
 void read_index(FILE* stream, const char* name)
 {
     // One stored copy of the title serves every entry of the listing.
-    const char* const title = save_string(title_buf.data());
+    const char* const title = save_string(title_buf.data(), std::strlen(title_buf.data()));
     while (read_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
@@ -237,7 +240,7 @@ void read_index(FILE* stream, const char* name)
             const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
             const bool finished = line_buf[stop] == '.';
             line_buf[stop] = '\0';
-            ref->text = save_string(&line_buf[at]);
+            ref->text = save_string(&line_buf[at], stop - at);
             if (finished)
                 break;
             ref_node* newer = new_node(ref_store);
@@ -250,7 +253,7 @@ void read_index(FILE* stream, const char* name)
         entry_node* entry = new_node(entry_store);
         list_tail->next = entry;
         list_tail = entry;
-        entry->key = save_string(key_buf.data());
+        entry->key = save_string(key_buf.data(), key_length);
         entry->order = collation::pack_order(key_buf.data());
         entry->refs = ref;
     }
