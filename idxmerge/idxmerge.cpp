@@ -28,7 +28,9 @@ namespace {
 
 // One line of an entry's references.
 struct ref_node {
-    const char* title; // the listing's title, on an entry's first line only
+    // "\unskip, {\sc TITLE}~", the listing's title as it leads a group of references, on
+    // an entry's first line only
+    const char* title_part;
     const char* text; // the reference text of the line
     ref_node* next; // the next older reference of the entry
 };
@@ -51,6 +53,9 @@ constexpr std::size_t KEY_SIZE = 128;
 constexpr std::size_t TITLE_SIZE = 128;
 constexpr std::string_view TITLE_PREFIX = "\\def\\title{";
 constexpr std::string_view ENTRY_PREFIX = "\\I";
+// What the master index writes around a listing's title.
+constexpr std::string_view TITLE_PART_START = "\\unskip, {\\sc ";
+constexpr std::string_view TITLE_PART_END = "}~";
 
 // The longest key is its style pair, the brace and the rest of a 99-character line after
 // "\I" and the brace; the longest title is what follows the prefix in one read.
@@ -221,8 +226,14 @@ std::size_t parse_entry_line(const char* name)
 // of the file, keeping the entries finished before it.
 void read_index(FILE* stream, const char* name)
 {
-    // One stored copy of the title serves every entry of the listing.
-    const char* const title = save_string(title_buf.data(), std::strlen(title_buf.data()));
+    // One stored copy of the title, as the output writes it, serves every entry.
+    std::array<char, TITLE_PART_START.size() + TITLE_SIZE + TITLE_PART_END.size()> part;
+    const std::size_t title_length = std::strlen(title_buf.data());
+    std::size_t length = TITLE_PART_START.copy(part.data(), TITLE_PART_START.size());
+    length += std::string_view(title_buf.data(), title_length).copy(&part[length], title_length);
+    length += TITLE_PART_END.copy(&part[length], TITLE_PART_END.size());
+    part[length] = '\0';
+    const char* const title_part = save_string(part.data(), length);
     while (read_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
@@ -234,7 +245,7 @@ void read_index(FILE* stream, const char* name)
         if (at == 0)
             return;
         ref_node* ref = new_node(ref_store);
-        ref->title = title;
+        ref->title_part = title_part;
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
             const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
@@ -479,11 +490,8 @@ void write_refs(entry_node* entry)
     }
     entry->refs = in_order;
     for (ref_node* r = in_order; r != nullptr; r = r->next) {
-        if (r->title != nullptr) {
-            put_text("\\unskip, {\\sc ");
-            put_text(r->title);
-            put_text("}~");
-        }
+        if (r->title_part != nullptr)
+            put_text(r->title_part);
         put_text(r->text);
         if (r->next != nullptr)
             put_char('\n');
