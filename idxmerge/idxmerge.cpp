@@ -411,6 +411,19 @@ run merge_runs(const run& left, const run& right)
     return { first, last, left.level + 1 };
 }
 
+#ifndef NDEBUG
+// Whether every entry of the circular list sorts strictly after the one before it: the
+// sorted list holds no two equal entries.
+bool strictly_increasing()
+{
+    for (const entry_node* e = list_head.next; e != &list_head; e = e->next) {
+        if (e->next != &list_head && compare_entries(e, e->next) >= 0)
+            return false;
+    }
+    return true;
+}
+#endif
+
 // Sorts the entry list, merging equal entries: a natural merge sort that merges the runs
 // like a binary counter counts, so that neighbouring runs of about equal size are merged
 // as soon as both exist, while they are still in the cache, instead of in whole passes
@@ -440,6 +453,7 @@ void merge_sort()
         sorted = merge_runs(pending[--depth], sorted);
     list_head.next = sorted.first;
     sorted.last->next = &list_head;
+    assert(strictly_increasing());
 }
 
 // Output goes through the unlocked stdio calls: the program has one thread, and the
