@@ -110,7 +110,10 @@ const char* save_string(char* s, std::size_t n)
         string_end = string_next + STRING_BLOCK_SIZE;
     }
     char* stored = string_next;
-    std::memcpy(stored, s, n + 1);
+    // strcpy, although the length is known: for memcpy of a length it can bound, the
+    // compiler emits an inline "rep movs", whose start-up costs more than copying the
+    // short strings of an index. s[n] is the zero that ends the copy.
+    std::strcpy(stored, s);
     string_next += n + 1;
     return stored;
 }
