@@ -124,17 +124,26 @@ constexpr bool operator<(const order_key& a, const order_key& b)
     return a.high != b.high ? a.high < b.high : a.low < b.low;
 }
 
+// Packs the weights of `text` into `word`, SLOTS_PER_WORD of them, the first in the
+// highest slot; false when a character of weight 0 stopped the packing.
+constexpr bool pack_word(const char* text, std::uint64_t& word)
+{
+    for (std::size_t slot = 0; slot < SLOTS_PER_WORD; ++slot) {
+        const std::uint64_t weight = ord[byte_at(text, slot)];
+        if (weight == 0)
+            return false;
+        word |= weight << (ORDER_SLOT_BITS * (SLOTS_PER_WORD - 1 - slot));
+    }
+    return true;
+}
+
 constexpr order_key pack_order(const char* key)
 {
-    std::uint64_t words[2] = { 0, 0 };
-    for (std::size_t slot = 0; slot < ORDER_SLOTS; ++slot) {
-        const std::uint64_t weight = ord[byte_at(key, KEY_TEXT_START + slot)];
-        if (weight == 0)
-            break;
-        const std::size_t from_right = SLOTS_PER_WORD - 1 - slot % SLOTS_PER_WORD;
-        words[slot / SLOTS_PER_WORD] |= weight << (ORDER_SLOT_BITS * from_right);
-    }
-    return { words[0], words[1] };
+    order_key packed = { 0, 0 };
+    const char* text = key + KEY_TEXT_START;
+    if (pack_word(text, packed.high))
+        pack_word(text + SLOTS_PER_WORD, packed.low);
+    return packed;
 }
 
 // Prefixes for the two sentinels of the entry list: none of an entry's is below the first
