@@ -388,23 +388,24 @@ run merge_runs(const run& left, const run& right)
     entry_node* first = nullptr;
     entry_node** link = &first; // where the next node taken is linked in
     entry_node* last = nullptr;
-    entry_node* x = left.first;
-    entry_node* y = right.first;
+    // The first entry of each run not yet taken; end_sentinel once the run is used up.
+    entry_node* from_left = left.first;
+    entry_node* from_right = right.first;
     for (;;) {
-        const int order = compare_entries(x, y);
+        const int order = compare_entries(from_left, from_right);
         if (order < 0) {
-            *link = last = x;
-            x = x->next;
-            fetch_ahead(x);
+            *link = last = from_left;
+            from_left = from_left->next;
+            fetch_ahead(from_left);
         } else if (order > 0) {
-            *link = last = y;
-            y = y->next;
-            fetch_ahead(y);
+            *link = last = from_right;
+            from_right = from_right->next;
+            fetch_ahead(from_right);
         } else {
-            if (x == &end_sentinel)
+            if (from_left == &end_sentinel)
                 break;
-            merge_refs(x, y);
-            y = y->next;
+            merge_refs(from_left, from_right);
+            from_right = from_right->next;
             continue;
         }
         link = &last->next;
