@@ -369,13 +369,16 @@ run take_run(entry_node* first, entry_node*& rest)
     return { first, last, 0 };
 }
 
-// Runs merged late are long and scattered over the store: start fetching the node after
-// `n` and the key of `n` (wanted when the prefixes tie) while `n` is compared. A prefetch
-// is a hint that never faults, so end_sentinel, whose `next` is null, needs no care.
+// Runs merged late are long and scattered over the store: start fetching the two nodes
+// after `n`, and the key of `n` (wanted when the prefixes tie), while `n` is compared. A
+// prefetch is a hint that never faults, even of a null pointer; only the load of the
+// second node's address needs a node that is not end_sentinel, whose `next` is null.
 void fetch_ahead(const entry_node* n)
 {
     __builtin_prefetch(n->next);
     __builtin_prefetch(n->key);
+    if (n != &end_sentinel && n->next != &end_sentinel)
+        __builtin_prefetch(n->next->next);
 }
 
 // Merges two runs that stood side by side in the list, `left` before `right`. The merge
