@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the idxmerge benchmark input: bench/idxmerge-gen.py DIR [--shuffled]
+"""Writes the idxmerge benchmark input: bench/idxmerge-gen.py DIR [--shuffled] [--lines N]
 
-DIR receives 20 listings (l00.lst ... l19.lst) and their index files, 1,000,000 index
-lines in all. About a third of each listing's keys come from a pool shared by all
-listings, the rest are its own; one entry in twenty goes on over a second line. Each
-index file is in collating order, as the weaver writes it, unless --shuffled is given.
+DIR receives 20 listings (l00.lst ... l19.lst) and their index files, N index lines in
+all (default 1,000,000). About a third of each listing's keys come from a pool of N/25
+keys shared by all listings, the rest are its own; one entry in twenty goes on over a
+second line. Each index file is in collating order, as the weaver writes it, unless
+--shuffled is given.
 The output depends only on the fixed seed.
 """
 import random
@@ -42,6 +43,9 @@ def make_key(rng):
 def main():
     out = sys.argv[1]
     shuffled = "--shuffled" in sys.argv[2:]
+    lines_total = LINES
+    if "--lines" in sys.argv[2:]:
+        lines_total = int(sys.argv[sys.argv.index("--lines") + 1])
     rng = random.Random(1234)
     seen = set()
 
@@ -52,8 +56,8 @@ def main():
                 seen.add(key)
                 return key
 
-    shared = [fresh_key() for _ in range(40_000)]
-    per_listing = LINES // LISTINGS
+    shared = [fresh_key() for _ in range(lines_total // 25)]
+    per_listing = lines_total // LISTINGS
     for n in range(LISTINGS):
         entries = []
         lines = 0

@@ -11,29 +11,39 @@
 // its file.
 //
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
-// string store can't grow, 254 when the node store can't grow; 1 when standard output
+// string store can't grow, 254 when a node store can't grow; 1 when standard output
 // can't be written.
 #include <array>
+#include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "collate.h"
 #include "io.h"
 
 namespace {
 
-// One record in two roles: an entry (key, refs, next) or a reference (title, text, next).
-struct node {
-    union {
-        const char* key; // entry: "  {foo}", the style pair, a brace and the balanced text
-        const char* title; // reference: the listing's title, on an entry's first line only
-    };
-    union {
-        node* refs; // entry: its reference list, newest first
-        const char* text; // reference: the reference text of one input line
-    };
-    node* next; // the next entry, or the next (older) reference node
+// One line of an entry's references.
+struct ref_node {
+    // "\unskip, {\sc TITLE}~", the listing's title as it leads a group of references, on
+    // an entry's first line only
+    const char* title_part;
+    const char* text; // the reference text of the line
+    ref_node* next; // the next older reference of the entry
+};
+
+// An entry of the entry list. Entries and references are records of their own, so that
+// only entries carry the comparison data.
+struct entry_node {
+    const char* key; // "  {foo}": the style pair, a brace and the balanced text
+    ref_node* refs; // the entry's references, newest first
+    entry_node* next; // the next entry
+    // The first weights of the key packed into two integers (collation::pack_order),
+    // which settle most comparisons without reading the key.
+    collation::order_key order;
 };
 
 constexpr std::size_t STRING_BLOCK_SIZE = 8192;
@@ -43,80 +53,49 @@ constexpr std::size_t KEY_SIZE = 128;
 constexpr std::size_t TITLE_SIZE = 128;
 constexpr std::string_view TITLE_PREFIX = "\\def\\title{";
 constexpr std::string_view ENTRY_PREFIX = "\\I";
+// What the master index writes around a listing's title.
+constexpr std::string_view TITLE_PART_START = "\\unskip, {\\sc ";
+constexpr std::string_view TITLE_PART_END = "}~";
 
 // The longest key is its style pair, the brace and the rest of a 99-character line after
 // "\I" and the brace; the longest title is what follows the prefix in one read.
 static_assert(KEY_SIZE > 2 + 1 + (LINE_SIZE - 1 - 5));
 static_assert(TITLE_SIZE > LINE_SIZE - 1 - TITLE_PREFIX.size());
 
-// Collating sequence: the right brace first, so a word sorts before its longer texts.
-constexpr std::string_view COLLATE_TAIL
-    = "!\"#$%&'()*+,-./:;<=>?@[\\]^`{|~_abcdefghijklmnopqrstuvwxyz0123456789";
-static_assert(COLLATE_TAIL.size() == 67);
-
-constexpr std::array<char, 100> make_collate()
-{
-    std::array<char, 100> seq{};
-    std::size_t at = 0;
-    seq[at++] = '}';
-    seq[at++] = ' ';
-    for (char c = 1; c < 32; ++c)
-        seq[at++] = c;
-    for (char c : COLLATE_TAIL)
-        seq[at++] = c;
-    return seq;
-}
-
-constexpr std::array<char, 100> collate = make_collate();
-
-// Weight of each byte: its place in `collate` counting from 1, upper case as lower case,
-// the byte 128 above all; everything else 0.
-constexpr std::array<unsigned char, 256> make_ord()
-{
-    std::array<unsigned char, 256> weights{};
-    for (std::size_t i = 0; i < collate.size(); ++i)
-        weights[static_cast<unsigned char>(collate[i])] = static_cast<unsigned char>(i + 1);
-    weights[128] = 101;
-    for (unsigned char c = 'A'; c <= 'Z'; ++c)
-        weights[c] = weights[static_cast<unsigned char>(c - 'A' + 'a')];
-    return weights;
-}
-
-constexpr std::array<unsigned char, 256> ord = make_ord();
-static_assert(ord['}'] == 1 && ord[' '] == 2 && ord[1] == 3 && ord[31] == 33);
-static_assert(ord['!'] == 34 && ord['/'] == 48 && ord[':'] == 49 && ord['@'] == 55);
-static_assert(ord['['] == 56 && ord['`'] == 60 && ord['{'] == 61 && ord['~'] == 63);
-static_assert(ord['_'] == 64 && ord['a'] == 65 && ord['Z'] == 90 && ord['0'] == 91);
-static_assert(ord['9'] == 100 && ord[128] == 101 && ord[0] == 0 && ord[127] == 0);
-
 // First free byte of the current string block, and one past its end.
 char* string_next = nullptr;
 char* string_end = nullptr;
-// Next free node of the current node block, and one past its end.
-node* node_next = nullptr;
-node* node_end = nullptr;
+// A node store: the next free record of the current block, and one past its end.
+template <class T> struct node_store {
+    T* next = nullptr;
+    T* end = nullptr;
+};
+node_store<entry_node> entry_store;
+node_store<ref_node> ref_store;
 
 // Sentinels of the circular entry list: list_head sorts below every entry and closes the
 // list; end_sentinel sorts above every entry and closes the runs of the merge sort.
-node list_head{ { "  {" }, { nullptr }, nullptr };
-node end_sentinel{ { "  {\200}" }, { nullptr }, nullptr };
+entry_node list_head{ "  {", nullptr, nullptr, collation::ORDER_LOWEST };
+entry_node end_sentinel{ "  {\200}", nullptr, nullptr, collation::ORDER_HIGHEST };
 // The last entry finished so far.
-node* list_tail = &list_head;
+entry_node* list_tail = &list_head;
 
 // One line of input, or the first 99 characters of a longer line.
 std::array<char, LINE_SIZE> line_buf;
-// The key of the entry being read.
+// The key of the entry being read, and its length.
 std::array<char, KEY_SIZE> key_buf;
+std::size_t key_length = 0;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf;
 // Stdio buffers for the index file being read and for the master index: both are large.
 std::array<char, 65536> index_stream_buf;
 std::array<char, 65536> output_buf;
 
-// Copies `s` into the string store; a string too long for one block is cut to fit.
-const char* save_string(char* s)
+// Copies `s`, of `n` characters, into the string store; a string too long for one block
+// is cut to fit.
+const char* save_string(char* s, std::size_t n)
 {
-    std::size_t n = std::strlen(s);
+    assert(s[n] == '\0');
     if (n > STRING_BLOCK_SIZE - 1) {
         std::fprintf(stderr, "idxmerge: Huge string `%.20s...' will be truncated!\n", s);
         s[STRING_BLOCK_SIZE - 1] = '\0';
@@ -131,23 +110,26 @@ const char* save_string(char* s)
         string_end = string_next + STRING_BLOCK_SIZE;
     }
     char* stored = string_next;
-    std::memcpy(stored, s, n + 1);
+    // strcpy, although the length is known: for memcpy of a length it can bound, the
+    // compiler emits an inline "rep movs", whose start-up costs more than copying the
+    // short strings of an index. s[n] is the zero that ends the copy.
+    std::strcpy(stored, s);
     string_next += n + 1;
     return stored;
 }
 
-// Returns a node with every field null, from the node store.
-node* new_node()
+// Returns a record with every field null, from `store`.
+template <class T> T* new_node(node_store<T>& store)
 {
-    if (node_next == node_end) {
-        node_next = static_cast<node*>(std::calloc(NODE_BLOCK_COUNT, sizeof(node)));
-        if (node_next == nullptr) {
+    if (store.next == store.end) {
+        store.next = static_cast<T*>(std::calloc(NODE_BLOCK_COUNT, sizeof(T)));
+        if (store.next == nullptr) {
             std::fprintf(stderr, "idxmerge: Not enough room for nodes!\n");
             exit_program(254);
         }
-        node_end = node_next + NODE_BLOCK_COUNT;
+        store.end = store.next + NODE_BLOCK_COUNT;
     }
-    return node_next++;
+    return store.next++;
 }
 
 // Reads the next line into line_buf; false at the end of the file or on a read error.
@@ -229,6 +211,7 @@ std::size_t parse_entry_line(const char* name)
             --depth;
     }
     key_buf[k] = '\0';
+    key_length = k;
     if (at == text.size() || text[at] != ',') {
         std::fprintf(
             stderr, "idxmerge: missing comma in file %s: `%.20s...'\n", name, line_buf.data());
@@ -246,6 +229,14 @@ std::size_t parse_entry_line(const char* name)
 // of the file, keeping the entries finished before it.
 void read_index(FILE* stream, const char* name)
 {
+    // One stored copy of the title, as the output writes it, serves every entry.
+    std::array<char, TITLE_PART_START.size() + TITLE_SIZE + TITLE_PART_END.size()> part;
+    const std::size_t title_length = std::strlen(title_buf.data());
+    std::size_t length = TITLE_PART_START.copy(part.data(), TITLE_PART_START.size());
+    length += std::string_view(title_buf.data(), title_length).copy(&part[length], title_length);
+    length += TITLE_PART_END.copy(&part[length], TITLE_PART_END.size());
+    part[length] = '\0';
+    const char* const title_part = save_string(part.data(), length);
     while (read_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
@@ -256,27 +247,28 @@ void read_index(FILE* stream, const char* name)
         std::size_t at = parse_entry_line(name);
         if (at == 0)
             return;
-        node* ref = new_node();
-        ref->title = save_string(title_buf.data());
+        ref_node* ref = new_node(ref_store);
+        ref->title_part = title_part;
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
             const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
             const bool finished = line_buf[stop] == '.';
             line_buf[stop] = '\0';
-            ref->text = save_string(&line_buf[at]);
+            ref->text = save_string(&line_buf[at], stop - at);
             if (finished)
                 break;
-            node* newer = new_node();
+            ref_node* newer = new_node(ref_store);
             newer->next = ref;
             ref = newer;
             if (!read_continuation(stream, name))
                 return;
             at = 0;
         }
-        node* entry = new_node();
+        entry_node* entry = new_node(entry_store);
         list_tail->next = entry;
         list_tail = entry;
-        entry->key = save_string(key_buf.data());
+        entry->key = save_string(key_buf.data(), key_length);
+        entry->order = collation::pack_order(key_buf.data());
         entry->refs = ref;
     }
     if (std::ferror(stream) != 0)
@@ -312,127 +304,163 @@ void read_listing(char* name)
     std::fclose(stream);
 }
 
-unsigned char byte_at(const char* s, std::size_t i)
-{
-    return static_cast<unsigned char>(s[i]);
-}
-
 // Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
 // sentinels are known by themselves, not by their keys, so every entry lies between them.
-int compare_entries(const node* a, const node* b)
+int compare_entries(const entry_node* a, const entry_node* b)
 {
+    // Fast path, for most comparisons: differing prefixes give the sign of the full
+    // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
+    if (a->order != b->order) {
+        const int order = a->order < b->order ? -1 : 1;
+        assert(a == &list_head || b == &list_head || a == &end_sentinel || b == &end_sentinel
+            || (order < 0) == (collation::compare_keys(a->key, b->key) < 0));
+        return order;
+    }
     if (a == b)
         return 0;
     if (a == &list_head || b == &end_sentinel)
         return -1;
     if (b == &list_head || a == &end_sentinel)
         return 1;
-    const char* x = a->key;
-    const char* y = b->key;
-    // Weights decide first; among equal weights the first differing byte, remembered on
-    // the way, decides next. A key that ends counts with weight 0 against the other.
-    std::size_t i = 3;
-    std::size_t first_byte_diff = 0;
-    for (;; ++i) {
-        const unsigned char cx = byte_at(x, i);
-        const unsigned char cy = byte_at(y, i);
-        if (cx == cy) {
-            if (cx == '\0')
-                break;
-            continue;
-        }
-        const int d = ord[cx] - ord[cy];
-        if (d != 0)
-            return d;
-        if (cx == '\0' || cy == '\0')
-            break;
-        if (first_byte_diff == 0)
-            first_byte_diff = i;
-    }
-    const std::size_t at = first_byte_diff != 0 ? first_byte_diff : i;
-    const int byte_diff = byte_at(x, at) - byte_at(y, at);
-    if (byte_diff != 0)
-        return byte_diff;
-    if (x[0] != y[0])
-        return static_cast<signed char>(x[0]) - static_cast<signed char>(y[0]);
-    return static_cast<signed char>(x[1]) - static_cast<signed char>(y[1]);
+    return collation::compare_keys(a->key, b->key);
 }
 
 // Puts b's references in front of a's (both newest first), so that in reading order a's
 // come first; b then leaves the list.
-void merge_refs(node* a, node* b)
+void merge_refs(entry_node* a, entry_node* b)
 {
-    node* oldest = b->refs;
+    ref_node* oldest = b->refs;
     while (oldest->next != nullptr)
         oldest = oldest->next;
     oldest->next = a->refs;
     a->refs = b->refs;
 }
 
-// Scans the run that starts at `a`, merging equal neighbours; returns its last node.
-node* scan_run(node* a)
+// A run of the merge sort: entries from `first` to `last` in strictly increasing order
+// (equal ones already merged), linked through `next`, the last one's `next` being
+// end_sentinel. It holds 2^`level` of the natural runs of the list, merged.
+struct run {
+    entry_node* first;
+    entry_node* last;
+    unsigned level;
+};
+
+// Takes the natural run that starts at `first` off the list: the stretch in which every
+// entry sorts after the one before it, equal neighbours merged into the earlier one on the
+// way. It ends before the first entry that sorts below its predecessor, or at list_head,
+// which sorts below every entry. `rest` receives the node that followed it.
+run take_run(entry_node* first, entry_node*& rest)
 {
-    node* b = a->next;
+    entry_node* last = first;
     for (;;) {
-        const int order = compare_entries(a, b);
+        entry_node* const following = last->next;
+        const int order = compare_entries(last, following);
         if (order > 0)
-            return a;
+            break;
         if (order < 0) {
-            a = b;
+            last = following;
         } else {
-            merge_refs(a, b);
-            a->next = b->next;
+            merge_refs(last, following);
+            last->next = following->next;
         }
-        b = a->next;
     }
+    rest = last->next;
+    last->next = &end_sentinel;
+    return { first, last, 0 };
 }
 
-// Natural merge sort of the entry list in passes: neighbouring runs are merged pairwise,
-// and equal entries merged wherever they meet, the earlier node keeping both.
+// Runs merged late are long and scattered over the store: start fetching the two nodes
+// after `n`, and the key of `n` (wanted when the prefixes tie), while `n` is compared. A
+// prefetch is a hint that never faults, even of a null pointer; only the load of the
+// second node's address needs a node that is not end_sentinel, whose `next` is null.
+void fetch_ahead(const entry_node* n)
+{
+    __builtin_prefetch(n->next);
+    __builtin_prefetch(n->key);
+    if (n != &end_sentinel && n->next != &end_sentinel)
+        __builtin_prefetch(n->next->next);
+}
+
+// Merges two runs that stood side by side in the list, `left` before `right`. The merge
+// is stable, and an entry of `right` equal to one of `left` is merged into it, so the
+// node that stays is the one that was read first. end_sentinel sorts above every entry,
+// so a run that is used up never wins a comparison; both used up compare equal and end
+// the merge.
+run merge_runs(const run& left, const run& right)
+{
+    entry_node* first = nullptr;
+    entry_node** link = &first; // where the next node taken is linked in
+    entry_node* last = nullptr;
+    // The first entry of each run not yet taken; end_sentinel once the run is used up.
+    entry_node* from_left = left.first;
+    entry_node* from_right = right.first;
+    for (;;) {
+        const int order = compare_entries(from_left, from_right);
+        if (order < 0) {
+            *link = last = from_left;
+            from_left = from_left->next;
+            fetch_ahead(from_left);
+        } else if (order > 0) {
+            *link = last = from_right;
+            from_right = from_right->next;
+            fetch_ahead(from_right);
+        } else {
+            if (from_left == &end_sentinel)
+                break;
+            merge_refs(from_left, from_right);
+            from_right = from_right->next;
+            continue;
+        }
+        link = &last->next;
+    }
+    // The last node taken was the last of its run, so it still leads to end_sentinel.
+    assert(last != nullptr && last->next == &end_sentinel);
+    return { first, last, left.level + 1 };
+}
+
+#ifndef NDEBUG
+// Whether every entry of the circular list sorts strictly after the one before it: the
+// sorted list holds no two equal entries.
+bool strictly_increasing()
+{
+    for (const entry_node* e = list_head.next; e != &list_head; e = e->next) {
+        if (e->next != &list_head && compare_entries(e, e->next) >= 0)
+            return false;
+    }
+    return true;
+}
+#endif
+
+// Sorts the entry list, merging equal entries: a natural merge sort that merges the runs
+// like a binary counter counts, so that neighbouring runs of about equal size are merged
+// as soon as both exist, while they are still in the cache, instead of in whole passes
+// over the list. Which runs are merged when does not change the result: every merge joins
+// neighbours, keeps the earlier of equal entries and their references in reading order.
 void merge_sort()
 {
-    for (;;) {
-        node* p = list_head.next;
-        if (p == &list_head)
-            return;
-        node* t = &list_head;
-        for (;;) {
-            node* a = scan_run(p);
-            node* q = a->next;
-            if (q == &list_head) {
-                if (t == &list_head)
-                    return;
-                break;
-            }
-            a->next = &end_sentinel;
-            node* a2 = scan_run(q);
-            node* r = a2->next;
-            a2->next = &end_sentinel;
-            node* x = p;
-            node* y = q;
-            for (;;) {
-                const int order = compare_entries(x, y);
-                if (order > 0) {
-                    t->next = y;
-                    t = y;
-                    y = y->next;
-                } else if (order < 0) {
-                    t->next = x;
-                    t = x;
-                    x = x->next;
-                } else {
-                    if (x == &end_sentinel)
-                        break;
-                    merge_refs(x, y);
-                    y = y->next;
-                }
-            }
-            t->next = r;
-            if (r == &list_head)
-                break;
-            p = r;
-        }
+    // The runs taken and not yet merged into a bigger one, in list order. Their levels
+    // decrease strictly from the bottom up (a new run is merged with the one below while
+    // the levels are equal), so a run at index i holds at least 2^(depth-1-i) natural runs
+    // and 64 of them are more than any list can fill.
+    std::array<run, 64> pending;
+    std::size_t depth = 0;
+    entry_node* rest = list_head.next;
+    while (rest != &list_head) {
+        run taken = take_run(rest, rest);
+        while (depth > 0 && pending[depth - 1].level == taken.level)
+            taken = merge_runs(pending[--depth], taken);
+        assert(depth == 0 || pending[depth - 1].level > taken.level);
+        assert(depth < pending.size());
+        pending[depth++] = taken;
     }
+    if (depth == 0)
+        return;
+    run sorted = pending[--depth];
+    while (depth > 0)
+        sorted = merge_runs(pending[--depth], sorted);
+    list_head.next = sorted.first;
+    sorted.last->next = &list_head;
+    assert(strictly_increasing());
 }
 
 // Output goes through the unlocked stdio calls: the program has one thread, and the
@@ -471,22 +499,20 @@ void write_math_key(const char* key)
 }
 
 // Writes an entry's references in reading order, each listing's group led by its title.
-void write_refs(node* entry)
+void write_refs(entry_node* entry)
 {
-    node* in_order = nullptr;
-    for (node* r = entry->refs; r != nullptr;) {
-        node* older = r->next;
+    ref_node* in_order = nullptr;
+    for (ref_node* r = entry->refs; r != nullptr;) {
+        __builtin_prefetch(r->text); // wanted in the second walk
+        ref_node* older = r->next;
         r->next = in_order;
         in_order = r;
         r = older;
     }
     entry->refs = in_order;
-    for (node* r = in_order; r != nullptr; r = r->next) {
-        if (r->title != nullptr) {
-            put_text("\\unskip, {\\sc ");
-            put_text(r->title);
-            put_text("}~");
-        }
+    for (ref_node* r = in_order; r != nullptr; r = r->next) {
+        if (r->title_part != nullptr)
+            put_text(r->title_part);
         put_text(r->text);
         if (r->next != nullptr)
             put_char('\n');
@@ -494,12 +520,37 @@ void write_refs(node* entry)
     put_text(".\n");
 }
 
+// Steps `entry` one entry on, unless it is list_head, where the list ends.
+entry_node* step(entry_node* entry)
+{
+    return entry == &list_head ? entry : entry->next;
+}
+
 // Writes the master index of the sorted list.
 void write_index()
 {
     constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
     put_text("\\input idxmergemac\n");
-    for (node* entry = list_head.next; entry != &list_head; entry = entry->next) {
+    // Once sorted, the entries lie scattered over the stores, and writing one would wait
+    // on its node, its key and its references in turn. So the key and newest reference of
+    // the entry FAR_AHEAD places on, then the text of the one NEAR_AHEAD places on, are
+    // fetched early. A prefetch is a hint that never faults; the two cursors stay on
+    // list_head once they reach it, whose fields are valid too.
+    constexpr int FAR_AHEAD = 16;
+    constexpr int NEAR_AHEAD = 8;
+    entry_node* far = list_head.next;
+    entry_node* near = far;
+    for (int i = 0; i < FAR_AHEAD; ++i)
+        far = step(far);
+    for (int i = 0; i < NEAR_AHEAD; ++i)
+        near = step(near);
+    for (entry_node* entry = list_head.next; entry != &list_head; entry = entry->next) {
+        __builtin_prefetch(far->key);
+        __builtin_prefetch(far->refs);
+        far = step(far);
+        if (near->refs != nullptr)
+            __builtin_prefetch(near->refs->text);
+        near = step(near);
         const char* key = entry->key;
         put_text("\\I");
         bool known = false;
@@ -510,7 +561,8 @@ void write_index()
             write_refs(entry);
             continue;
         } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
-            std::printf("\\%c", key[1]);
+            put_char('\\');
+            put_char(key[1]);
             known = true;
         }
         if (!known)

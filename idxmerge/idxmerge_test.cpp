@@ -263,6 +263,11 @@ INSTANTIATE_TEST_SUITE_P(Collation, Merges,
                 "_", "a", "0", "9" }),
         order("ControlCharacters", { "\1", "\2", "\37", "!" }),
         order("DigitsAfterLetters", { "x", "x z", "xa", "xz", "x0", "x9" }),
+        // Keys alike in their first 18 characters, the most the sort weighs without
+        // reading the keys.
+        order("BeyondEighteenCharacters",
+            { "abcdefghijklmnopqr", "abcdefghijklmnopqr x", "abcdefghijklmnopqrA",
+                "abcdefghijklmnopqra", "abcdefghijklmnopqrz" }),
         Case{ "StylePairsLast", listing_a("\\I\\.{x}, 1.\n\\I\\&{x}, 2.\n\\I  {x}, 3.\n"),
             { "a.lst" },
             "\\I{x}\\unskip, {\\sc A}~3.\n\\I\\&{x}\\unskip, {\\sc A}~2.\n\\I\\.{x}\\unskip, {\\sc "

@@ -79,6 +79,11 @@ const TempDir& fixtures()
     dir.write("image.pbm", image);
 
     dir.write("small.lst", "\\def\\title{SMALL}\n");
+    dir.write("big.lst", "\\def\\title{BIG}\n");
+    std::string index;
+    for (int i = 0; index.size() < 300000; ++i)
+        index += "\\I\\\\{key" + std::to_string(i) + "}, " + std::to_string(i % 50 + 1) + ".\n";
+    dir.write("big.idx", index);
     dir.write("small.idx", "\\I\\\\{buffer}, 3, 7.\n");
     return dir;
 }
@@ -106,6 +111,7 @@ struct FaultRow {
     const char* stdin_file = nullptr; // a fixture as standard input
     int read_at = 0;
     const char* read_file = nullptr; // the fixture whose read fails; default stdin_file
+    bool output_is_prefix = true; // what was written is the start of the whole output
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os)
@@ -159,7 +165,9 @@ TEST_P(Faults, ReportTheirCauseWithStatus)
         r = run_program("/usr/bin/strace", args, options);
         // What was written is what the program had produced before the failed read.
         const RunResult whole = run_program(path, row.args, fixture_options(row));
-        EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
+        if (row.output_is_prefix) {
+            EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
+        }
     } else {
         r = run_program(path, row.args, options);
     }
@@ -280,6 +288,12 @@ INSTANTIATE_TEST_SUITE_P(ReadError, Faults,
             "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n", 1, nullptr, 1, "big.xlt" },
         FaultRow{ "XlatdumpMiddle", "xlatdump", { "big.xlt" }, Fault::READ,
             "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n", 1, nullptr, 2, "big.xlt" },
+        // idxmerge warns about a file it can't read, writes the master index of the
+        // rest, and succeeds.
+        FaultRow{ "IdxmergeListingFirst", "idxmerge", { "big.lst" }, Fault::READ,
+            "idxmerge: Couldn't read file big.lst!\n", 0, nullptr, 1, "big.lst", false },
+        FaultRow{ "IdxmergeIndexMiddle", "idxmerge", { "big.lst" }, Fault::READ,
+            "idxmerge: Couldn't read file big.idx!\n", 0, nullptr, 2, "big.idx", false },
         FaultRow{ "RasterextFirst", "rasterext", { "image.pbm" }, Fault::READ,
             "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n", 1, nullptr, 1,
             "image.pbm" },
