@@ -292,27 +292,41 @@ void put_opcode_name(std::uint32_t opcode)
     put_text(std::string_view(column.data(), column.size()));
 }
 
-void dump_tables(TableFile& stream, std::int32_t no_tables)
+// Reads the lengths of `count` tables or states into `sizes`, each printed as
+// "<kind> %2x(%2d): %3x(%3d)<closing>", then an empty line.
+void dump_lengths(TableFile& stream, std::string_view kind, std::int32_t count,
+    std::array<std::int32_t, COUNT_SLOTS>& sizes, std::string_view closing)
 {
-    for (std::int32_t i = 0; i < no_tables; ++i) {
+    for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t length = read_word(stream);
-        table_sizes.at(static_cast<std::size_t>(i)) = length;
-        put_text("Table ");
+        sizes.at(static_cast<std::size_t>(i)) = length;
+        put_text(kind);
         put_pair(i, 2, 2);
         put_text("): ");
         put_pair(length, 3, 3);
-        put_text(")entries\n");
+        put_text(closing);
     }
     put_char('\n');
+}
+
+// The head of an entry's line: "<kind> %2x(%2d), entry %3x(%3d): ".
+void put_entry_head(std::string_view kind, std::int32_t i, std::int32_t j)
+{
+    put_text(kind);
+    put_pair(i, 2, 2);
+    put_text("), entry ");
+    put_pair(j, 3, 3);
+    put_text("): ");
+}
+
+void dump_tables(TableFile& stream, std::int32_t no_tables)
+{
+    dump_lengths(stream, "Table ", no_tables, table_sizes, ")entries\n");
     for (std::int32_t i = 0; i < no_tables; ++i) {
         const std::int32_t length = table_sizes.at(static_cast<std::size_t>(i));
         for (std::int32_t j = 0; j < length; ++j) {
             const std::int32_t entry = read_word(stream);
-            put_text("Table ");
-            put_pair(i, 2, 2);
-            put_text("), entry ");
-            put_pair(j, 3, 3);
-            put_text("): ");
+            put_entry_head("Table ", i, j);
             put_pair(entry, 2, 3);
             put_text(")\n");
         }
@@ -322,27 +336,14 @@ void dump_tables(TableFile& stream, std::int32_t no_tables)
 
 void dump_states(TableFile& stream, std::int32_t no_states)
 {
-    for (std::int32_t s = 0; s < no_states; ++s) {
-        const std::int32_t length = read_word(stream);
-        state_sizes.at(static_cast<std::size_t>(s)) = length;
-        put_text("State ");
-        put_pair(s, 2, 2);
-        put_text("): ");
-        put_pair(length, 3, 3);
-        put_text(") entries\n");
-    }
-    put_char('\n');
+    dump_lengths(stream, "State ", no_states, state_sizes, ") entries\n");
     for (std::int32_t s = 0; s < no_states; ++s) {
         const std::int32_t length = state_sizes.at(static_cast<std::size_t>(s));
         for (std::int32_t j = 0; j < length; ++j) {
             const auto word = static_cast<std::uint32_t>(read_word(stream));
             const std::uint32_t opcode = word >> 24;
             const std::uint32_t argument = word & 0xffffff;
-            put_text("State ");
-            put_pair(s, 2, 2);
-            put_text("), entry ");
-            put_pair(j, 3, 3);
-            put_text("): ");
+            put_entry_head("State ", s, j);
             put_opcode_name(opcode);
             put_char(' ');
             put_pair(static_cast<std::int32_t>(argument), 2, 3);
