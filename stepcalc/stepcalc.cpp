@@ -23,8 +23,8 @@
 #include <new>
 
 #include "bugreport.h"
-#include "message.h"
 #include "io.h"
+#include "message.h"
 
 namespace {
 

@@ -202,7 +202,6 @@ unsigned char read_pool_byte()
     return static_cast<unsigned char>(c == EOF ? END_OF_FILE_BYTE : c);
 }
 
-
 void list_single_characters()
 {
     for (long k = 0; k < 256; ++k) {
