@@ -48,10 +48,10 @@ constexpr std::size_t HEX_LINE_LENGTH = 2 * BYTES_PER_LINE + 1;
 
 // The two digits that stand for each byte value.
 constexpr std::array<std::array<char, 2>, 256> HEX_PAIRS = [] {
-    constexpr std::string_view digits = "0123456789abcdef";
+    constexpr std::string_view DIGITS = "0123456789abcdef";
     std::array<std::array<char, 2>, 256> pairs{};
     for (std::size_t value = 0; value < pairs.size(); ++value)
-        pairs[value] = { digits[value >> 4], digits[value & 15] };
+        pairs[value] = { DIGITS[value >> 4], DIGITS[value & 15] };
     return pairs;
 }();
 static_assert(HEX_PAIRS[0xa5][0] == 'a' && HEX_PAIRS[0xa5][1] == '5');
@@ -252,7 +252,7 @@ int main(int argc, char** argv)
     if (arg >= argc) {
         print_message("fonthex (rastrum) version 1.8 (Quillset 2021)\n");
         print_message("Usage: %s [-v] pfbfile [pfafile]\n", PROGRAM_NAME);
-        print_fatal("\nEmail bug reports to %s.\n", bug_report_address);
+        print_fatal("\nEmail bug reports to %s.\n", BUG_REPORT_ADDRESS);
     }
     pfb_name = argv[arg];
     if (argc - arg == 1)

@@ -52,7 +52,6 @@ std::size_t read_some(int fd, unsigned char* room, std::size_t size, int& error)
 // at most n bytes at end() before commit(n).
 template <std::size_t SIZE, class Byte = unsigned char> class OutputBlock {
 public:
-    static constexpr std::size_t size = SIZE;
 
     // At a terminal, each finished line goes out at once.
     void set_line_mode(bool on) { line_mode_ = on; }
@@ -119,7 +118,6 @@ private:
 // output of every input read so far.
 template <std::size_t SIZE> class InputBlock {
 public:
-    static constexpr std::size_t size = SIZE;
 
     constexpr explicit InputBlock(int fd, void (*before_read)() = nullptr)
         : fd_(fd)

@@ -32,7 +32,7 @@ void printversionandexit(
         if (author == nullptr)
             author = holder;
     }
-    std::printf(licence_notice, prog_name_start, prog_name_start);
+    std::printf(LICENCE_NOTICE, prog_name_start, prog_name_start);
     std::printf("Primary author of %s: %s.\n", prog_name_start, author);
     if (extra != nullptr)
         std::fputs(extra, stdout);

@@ -59,7 +59,7 @@ struct FaultText {
 };
 
 // Message and exit status of each check.
-constexpr std::array<FaultText, 14> fault_texts = { {
+constexpr std::array<FaultText, 14> FAULT_TEXTS = { {
     { "missing '!'", 255 },
     { "page number too long", 254 },
     { "missing blank after +", 253 },
@@ -75,7 +75,7 @@ constexpr std::array<FaultText, 14> fault_texts = { {
     { "missing custom space", 244 },
     { "missing custom dollarsign", 243 },
 } };
-static_assert(static_cast<std::size_t>(Fault::NO_CUSTOM_DOLLAR) + 1 == fault_texts.size());
+static_assert(static_cast<std::size_t>(Fault::NO_CUSTOM_DOLLAR) + 1 == FAULT_TEXTS.size());
 
 // One mini-index line of the current group.
 struct Item {
@@ -115,7 +115,7 @@ constexpr std::string_view DONE_PREFIX = "\\donewithpage";
 // message and the line as read.
 [[noreturn]] void fail(Fault fault, std::string_view line)
 {
-    const FaultText& text = fault_texts[static_cast<std::size_t>(fault)];
+    const FaultText& text = FAULT_TEXTS[static_cast<std::size_t>(fault)];
     static_cast<void>(close_stdout(0));
     std::fprintf(stderr, "%s!\n", text.message);
     std::fwrite(line.data(), 1, line.size(), stderr);

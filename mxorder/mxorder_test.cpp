@@ -24,11 +24,11 @@ std::string padded_line(std::size_t length_with_feed)
     return head + std::string(length_with_feed - head.size() - 1, 'p') + "\n";
 }
 
-const std::string line98 = padded_line(98);
-const std::string line99 = padded_line(99);
-const std::string key29 = "+ x \\9{" + std::string(29, 'k') + "} 1\n";
-const std::string key30 = "+ x \\9{" + std::string(30, 'k') + "} 1\n";
-const std::string long_page = "!" + std::string(120, '7') + "\n";
+const std::string LINE98 = padded_line(98);
+const std::string LINE99 = padded_line(99);
+const std::string KEY29 = "+ x \\9{" + std::string(29, 'k') + "} 1\n";
+const std::string KEY30 = "+ x \\9{" + std::string(30, 'k') + "} 1\n";
+const std::string LONG_PAGE = "!" + std::string(120, '7') + "\n";
 
 const Row GROUPS[] = {
     { .name = "EmptyInput" },
@@ -49,7 +49,7 @@ const Row GROUPS[] = {
         .err = "page number too long!\n!0123456789ab",
         .status = 254 },
     { .name = "LongPageLineShowsItsFirstPiece",
-        .input = long_page,
+        .input = LONG_PAGE,
         .err = "page number too long!\n!" + std::string(98, '7'),
         .status = 254 },
     { .name = "SortsByKey",
@@ -114,8 +114,8 @@ const Row GROUPS[] = {
 INSTANTIATE_TEST_SUITE_P(Groups, Streams, ::testing::ValuesIn(GROUPS), RowName());
 
 const Row LIMITS[] = {
-    { .name = "KeyOf29", .input = "!1\n" + key29, .out = key29.substr(2) + "\\donewithpage1\n" },
-    { .name = "KeyOf30", .input = "!1\n" + key30, .err = "key too long!\n" + key30, .status = 247 },
+    { .name = "KeyOf29", .input = "!1\n" + KEY29, .out = KEY29.substr(2) + "\\donewithpage1\n" },
+    { .name = "KeyOf30", .input = "!1\n" + KEY30, .err = "key too long!\n" + KEY30, .status = 247 },
     { .name = "BackslashesDoNotCount",
         .input = "!1\n+ x \\9{" + std::string(29, 'k') + "\\\\} 1\n",
         .out = "x \\9{" + std::string(29, 'k') + "\\\\} 1\n\\donewithpage1\n" },
@@ -134,17 +134,17 @@ const Row LIMITS[] = {
         .input = "!1\n+ x $\\" + std::string(40, 'k') + " x\n",
         .err = "missing custom dollarsign!\n+ x $\\" + std::string(40, 'k') + " x\n",
         .status = 243 },
-    { .name = "LineOf98", .input = "!1\n" + line98, .out = line98.substr(2) + "\\donewithpage1\n" },
+    { .name = "LineOf98", .input = "!1\n" + LINE98, .out = LINE98.substr(2) + "\\donewithpage1\n" },
     { .name = "LineOf99",
-        .input = "!1\n" + line99,
-        .err = "entry too long!\n" + line99,
+        .input = "!1\n" + LINE99,
+        .err = "entry too long!\n" + LINE99,
         .status = 246 },
     { .name = "LastLineOf98WithoutFeed",
-        .input = "!1\n" + line98.substr(0, 97) + "q",
-        .out = line98.substr(2, 95) + "q\n\\donewithpage1\n" },
+        .input = "!1\n" + LINE98.substr(0, 97) + "q",
+        .out = LINE98.substr(2, 95) + "q\n\\donewithpage1\n" },
     { .name = "LastLineOf99WithoutFeed",
-        .input = "!1\n" + line99.substr(0, 98) + "q",
-        .err = "entry too long!\n" + line99.substr(0, 98) + "q",
+        .input = "!1\n" + LINE99.substr(0, 98) + "q",
+        .err = "entry too long!\n" + LINE99.substr(0, 98) + "q",
         .status = 246 },
     { .name = "LongerLineShowsItsFirstPiece",
         .input = "!1\n" + padded_line(150),

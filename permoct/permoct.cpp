@@ -69,14 +69,14 @@ const char* program_name = "permoct";
                 "--version   output version information and exit\n"
                 "\n",
         program_name);
-    std::printf("Email bug reports to %s.\n", bug_report_address);
+    std::printf("Email bug reports to %s.\n", BUG_REPORT_ADDRESS);
     exit_program(0);
 }
 
 [[noreturn]] void print_version()
 {
     std::printf("%s (%s)\n", program_name, "trovel version 6.3.3");
-    std::printf(licence_notice, program_name, program_name);
+    std::printf(LICENCE_NOTICE, program_name, program_name);
     exit_program(0);
 }
 

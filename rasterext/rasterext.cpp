@@ -118,8 +118,8 @@ std::optional<std::string_view> read_line(FILE* in)
 // `text`; none when there is no digit. A number beyond 32 bits gives TOO_LARGE.
 std::optional<std::uint64_t> take_number(std::string_view& text)
 {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    text.remove_prefix(std::min(text.find_first_not_of(blanks), text.size()));
+    constexpr std::string_view BLANKS = " \t\n\v\f\r";
+    text.remove_prefix(std::min(text.find_first_not_of(BLANKS), text.size()));
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     std::uint64_t value = 0;

@@ -162,7 +162,7 @@ int read_options(int argc, char** argv)
 {
     print_message("stepcalc (rastrum) version 1.8 (Quillset 2021)\n");
     print_message("Usage: %s [-r] [-Rdpi] size . . .\n", PROGRAM_NAME);
-    print_fatal("\nEmail bug reports to %s.\n", bug_report_address);
+    print_fatal("\nEmail bug reports to %s.\n", BUG_REPORT_ADDRESS);
 }
 
 } // namespace

@@ -34,11 +34,11 @@ constexpr unsigned char INVALID_CODE = 127;
 // "*", so every test made on it fails the way it should.
 constexpr int END_OF_FILE_BYTE = 255;
 
-constexpr std::array<char, 16> hex_digits
+constexpr std::array<char, 16> HEX_DIGITS
     = { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f' };
 
-constexpr const char* banner = "This is STRnum, Version 3.0";
-constexpr const char* author = "the Quillset developers";
+constexpr const char* BANNER = "This is STRnum, Version 3.0";
+constexpr const char* AUTHOR = "the Quillset developers";
 
 // The help text, one entry a line, closed by a null end marker.
 constexpr std::array<const char*, 6> help_lines = {
@@ -51,7 +51,7 @@ constexpr std::array<const char*, 6> help_lines = {
 };
 
 // The long options; there are no short ones.
-constexpr std::array<option, 3> long_options = { {
+constexpr std::array<option, 3> LONG_OPTIONS = { {
     { "help", no_argument, nullptr, 0 },
     { "version", no_argument, nullptr, 0 },
     { nullptr, 0, nullptr, 0 },
@@ -91,7 +91,7 @@ FILE* pool_file = nullptr;
 {
     for (; *lines != nullptr; ++lines)
         std::printf("%s\n", *lines);
-    std::printf("\nEmail bug reports to %s.\n", address != nullptr ? address : bug_report_address);
+    std::printf("\nEmail bug reports to %s.\n", address != nullptr ? address : BUG_REPORT_ADDRESS);
     exit_program(0);
 }
 
@@ -101,17 +101,17 @@ void parse_command_line()
     for (;;) {
         int option_index = 0;
         const int result
-            = getopt_long_only(saved_argc, saved_argv, "", long_options.data(), &option_index);
+            = getopt_long_only(saved_argc, saved_argv, "", LONG_OPTIONS.data(), &option_index);
         if (result == -1)
             break;
         // "?" is an unknown or ambiguous option, already reported by getopt_long_only.
         if (result != 0)
             print_try_help_and_exit("strnum");
         const auto index = static_cast<std::size_t>(option_index);
-        if (std::strcmp(long_options.at(index).name, "help") == 0)
+        if (std::strcmp(LONG_OPTIONS.at(index).name, "help") == 0)
             print_help_and_exit(help_lines.data(), nullptr);
-        if (std::strcmp(long_options.at(index).name, "version") == 0)
-            printversionandexit(banner, nullptr, author, nullptr);
+        if (std::strcmp(LONG_OPTIONS.at(index).name, "version") == 0)
+            printversionandexit(BANNER, nullptr, AUTHOR, nullptr);
     }
     if (optind + 1 != saved_argc) {
         std::fprintf(stderr, "%s%s\n", "strnum", ": Need exactly one file argument.");
@@ -215,9 +215,9 @@ void list_single_characters()
                 visible = k - 64;
             } else {
                 put_external(
-                    static_cast<unsigned char>(hex_digits.at(static_cast<std::size_t>(k / 16))));
+                    static_cast<unsigned char>(HEX_DIGITS.at(static_cast<std::size_t>(k / 16))));
                 visible
-                    = static_cast<unsigned char>(hex_digits.at(static_cast<std::size_t>(k % 16)));
+                    = static_cast<unsigned char>(HEX_DIGITS.at(static_cast<std::size_t>(k % 16)));
                 ++char_count;
             }
             char_count += 2;

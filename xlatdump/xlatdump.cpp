@@ -88,7 +88,7 @@ static_assert([] {
 // the name, or "opcode N" for an opcode without one, padded like the names.
 constexpr std::size_t OPCODES = 128;
 using NameColumn = std::array<char, NAME_WIDTH>;
-constexpr std::array<NameColumn, OPCODES> name_columns = [] {
+constexpr std::array<NameColumn, OPCODES> NAME_COLUMNS = [] {
     std::array<NameColumn, OPCODES> columns{};
     for (std::size_t opcode = 0; opcode < OPCODES; ++opcode) {
         NameColumn& column = columns[opcode];
@@ -99,9 +99,9 @@ constexpr std::array<NameColumn, OPCODES> name_columns = [] {
                 column[i] = name[i];
             continue;
         }
-        constexpr std::string_view prefix = "opcode ";
+        constexpr std::string_view PREFIX = "opcode ";
         std::size_t at = 0;
-        for (const char c : prefix)
+        for (const char c : PREFIX)
             column[at++] = c;
         if (opcode >= 100)
             column[at++] = static_cast<char>('0' + opcode / 100);
@@ -179,20 +179,20 @@ char* put_blanks(char* at, std::size_t count, std::size_t width)
 // As "%*x" does for an unsigned value.
 void put_hex(std::uint64_t value, std::size_t width)
 {
-    constexpr std::string_view hex_digits = "0123456789abcdef";
+    constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     const std::size_t count = hex_digit_count(value);
     out.reserve(MAX_FIELD);
     char* const end = put_blanks(out.end(), count, width) + count;
     char* at = end;
     do {
-        *--at = hex_digits[value & 0xf];
+        *--at = HEX_DIGITS[value & 0xf];
         value >>= 4;
     } while (value != 0);
     out.commit_to(end);
 }
 
 // "00" to "99", for writing decimal numbers two digits at a time.
-constexpr std::array<char, 200> digit_pairs = [] {
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
     std::array<char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {
         pairs[2 * i] = static_cast<char>('0' + i / 10);
@@ -219,8 +219,8 @@ void put_dec(std::int64_t value, std::size_t width)
     for (; digits >= 2; digits -= 2) {
         const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
         magnitude /= 100;
-        *--at = digit_pairs[pair + 1];
-        *--at = digit_pairs[pair];
+        *--at = DIGIT_PAIRS[pair + 1];
+        *--at = DIGIT_PAIRS[pair];
     }
     if (digits == 1)
         *--at = static_cast<char>('0' + magnitude);
@@ -288,7 +288,7 @@ std::int32_t dump_header_word(TableFile& stream, std::string_view label)
 // Name column of an instruction; opcodes without a name show their number instead.
 void put_opcode_name(std::uint32_t opcode)
 {
-    const NameColumn& column = name_columns.at(opcode);
+    const NameColumn& column = NAME_COLUMNS.at(opcode);
     put_text(std::string_view(column.data(), column.size()));
 }
 

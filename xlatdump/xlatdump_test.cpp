@@ -283,13 +283,13 @@ Row ninety_nine_tables_and_states()
 // A dump many times the size of the output buffer, with indices past every column width.
 Row long_state_against_standard_formatter()
 {
-    constexpr int entries = 70000;
+    constexpr int ENTRIES = 70000;
     // Every line is longer than 50 bytes: the dump fills the output block 40 times and more.
-    static_assert(std::size_t{ entries } * 50 > 40 * OUT_SIZE);
-    std::string file = words({ 9 + entries, 0, 0, 0, 0, 1, 1, entries });
-    std::string out = header_lines(9 + entries, 0, 0, 0, 0, 1, 1)
-        + format("State %2x(%2d): %3x(%3d) entries\n\n", 0, 0, entries, entries);
-    for (int j = 0; j < entries; ++j) {
+    static_assert(std::size_t{ ENTRIES } * 50 > 40 * OUT_SIZE);
+    std::string file = words({ 9 + ENTRIES, 0, 0, 0, 0, 1, 1, ENTRIES });
+    std::string out = header_lines(9 + ENTRIES, 0, 0, 0, 0, 1, 1)
+        + format("State %2x(%2d): %3x(%3d) entries\n\n", 0, 0, ENTRIES, ENTRIES);
+    for (int j = 0; j < ENTRIES; ++j) {
         const auto argument = static_cast<std::uint32_t>(j * 7919 % 300);
         file += words({ op(17, argument) });
         out += argument >= 32 && argument <= 126
@@ -298,7 +298,7 @@ Row long_state_against_standard_formatter()
             : format("State %2x(%2d), entry %3x(%3d): XFR_PUSH_NUM        %2x(%3d)\n", 0, 0, j, j,
                 argument, argument);
     }
-    out += closing_lines(9 + entries, 8 + entries);
+    out += closing_lines(9 + ENTRIES, 8 + ENTRIES);
     return { .name = "LongStateAgainstStandardFormatter", .input = file, .out = out };
 }
 
