@@ -38,8 +38,8 @@ const std::string BANNER = R"(Probe 2.5 (Quillset 2021/Linux x86-64)
 trovel version 6.3.3
 )";
 
-const std::string LICENCE_AND_AUTHOR
-    = R"(This program comes with NO WARRANTY, to the extent permitted by law.
+// The suite's licence notice, as it names Probe.
+const std::string LICENCE = R"(This program comes with NO WARRANTY, to the extent permitted by law.
 You may share and change Probe under the terms of the MIT licence,
 copyright the Quillset developers. For more about these matters,
 see the file named COPYING that comes with the sources of the
@@ -51,10 +51,10 @@ Quillset tools, Probe among them.
 const Row VERSION_BANNERS[] = {
     { .name = "AuthorOnly",
         .args = { "version", "-", "A. Writer", "-" },
-        .out = BANNER + LICENCE_AND_AUTHOR + "Primary author of Probe: A. Writer.\n" },
+        .out = BANNER + LICENCE + "Primary author of Probe: A. Writer.\n" },
     { .name = "HolderStandsInForAuthorAndExtraComesLast",
         .args = { "version", "The Holders", "-", "extra %s text" },
-        .out = BANNER + "Copyright 2021 The Holders.\n" + LICENCE_AND_AUTHOR
+        .out = BANNER + "Copyright 2021 The Holders.\n" + LICENCE
             + "Primary author of Probe: The Holders.\nextra %s text" },
 };
 INSTANTIATE_TEST_SUITE_P(VersionBanner, Runs, ::testing::ValuesIn(VERSION_BANNERS), RowName());
