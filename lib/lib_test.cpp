@@ -1,146 +1,119 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "program.h"
 
 namespace {
 
-RunResult probe(const std::vector<std::string>& args, const RunOptions& options = {})
+// Runs lib_probe, which lives beside the tests rather than with the programs, in a folder
+// of its own that holds t.xlat.
+RunResult probe(const Row& row, RunOptions options = {})
 {
-    return run_program(LIB_PROBE, args, options);
+    TempDir dir;
+    dir.write("t.xlat", "x");
+    options.cwd = dir.path().string();
+    return run_program(LIB_PROBE, row.args, options);
 }
 
-RunOptions to_full_disk()
+using Runs = RowTest;
+
+TEST_P(Runs, GiveExactOutputErrorsAndStatus)
 {
-    RunOptions options;
-    options.stdout_path = "/dev/full";
-    return options;
+    expect_run(probe(GetParam()), GetParam());
 }
 
-TEST(Messages, PrintMessageFormatsFlushesAndReturns)
-{
-    const RunResult r = probe({ "message", "100% done\n" });
-    EXPECT_EQ(r.out, "before\nafter\n");
-    EXPECT_EQ(r.err, "100% done\n|");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(Messages, PrintFatalExitsOneAndFlushesStandardOutput)
-{
-    const RunResult r = probe({ "fatal", "no go" });
-    EXPECT_EQ(r.out, "written before\n");
-    EXPECT_EQ(r.err, "no go|");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(WriteCheck, FullDiskTurnsSuccessIntoFailure)
-{
-    const RunResult r = probe({ "status", "0", "text" }, to_full_disk());
-    EXPECT_EQ(r.err, "lib_probe: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(WriteCheck, FullDiskKeepsAnEarlierFailureStatus)
-{
-    const RunResult r = probe({ "status", "250", "text" }, to_full_disk());
-    EXPECT_EQ(r.err, "lib_probe: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 250);
-}
-
-TEST(WriteCheck, FatalPathReportsTheLostOutputToo)
-{
-    const RunResult r = probe({ "fatal", "no go" }, to_full_disk());
-    EXPECT_EQ(r.err, "lib_probe: write error: No space left on device\nno go|");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(WriteCheck, NothingWrittenIsNoError)
-{
-    const RunResult r = probe({ "status", "0", "" }, to_full_disk());
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-const char* const licence_and_author
-    = "This program comes with NO WARRANTY, to the extent permitted by law.\n"
-      "You may share and change Probe under the terms of the MIT licence,\n"
-      "copyright the Quillset developers. For more about these matters,\n"
-      "see the file named COPYING that comes with the sources of the\n"
-      "Quillset tools, Probe among them.\n";
-
-TEST(VersionBanner, AuthorOnly)
-{
-    const RunResult r = probe({ "version", "-", "A. Writer", "-" });
-    EXPECT_EQ(r.out,
-        std::string("Probe 2.5 (Quillset 2021/Linux x86-64)\n"
-                    "trovel version 6.3.3\n")
-            + licence_and_author + "Primary author of Probe: A. Writer.\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(VersionBanner, HolderStandsInForAuthorAndExtraComesLast)
-{
-    const RunResult r = probe({ "version", "The Holders", "-", "extra %s text" });
-    EXPECT_EQ(r.out,
-        std::string("Probe 2.5 (Quillset 2021/Linux x86-64)\n"
-                    "trovel version 6.3.3\n"
-                    "Copyright 2021 The Holders.\n")
-            + licence_and_author
-            + "Primary author of Probe: The Holders.\n"
-              "extra %s text");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(VersionBanner, WriteErrorIsReported)
-{
-    const RunResult r = probe({ "version", "-", "A. Writer", "-" }, to_full_disk());
-    EXPECT_EQ(r.err, "lib_probe: write error: No space left on device\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-struct ExtendCase {
-    const char* name;
-    const char* file;
-    const char* out;
+const Row MESSAGES[] = {
+    { .name = "PrintMessageFormatsFlushesAndReturns",
+        .args = { "message", "100% done\n" },
+        .out = "before\nafter\n",
+        .err = "100% done\n|" },
+    { .name = "PrintFatalExitsOneAndFlushesStandardOutput",
+        .args = { "fatal", "no go" },
+        .out = "written before\n",
+        .err = "no go|",
+        .status = 1 },
 };
+INSTANTIATE_TEST_SUITE_P(Messages, Runs, ::testing::ValuesIn(MESSAGES), RowName());
 
-class ExtendFilename : public ::testing::TestWithParam<ExtendCase> { };
+const std::string BANNER = R"(Probe 2.5 (Quillset 2021/Linux x86-64)
+trovel version 6.3.3
+)";
 
-TEST_P(ExtendFilename, AppendsSuffixOnlyWithoutExtension)
+// The suite's licence notice, as it names Probe.
+const std::string LICENCE = R"(This program comes with NO WARRANTY, to the extent permitted by law.
+You may share and change Probe under the terms of the MIT licence,
+copyright the Quillset developers. For more about these matters,
+see the file named COPYING that comes with the sources of the
+Quillset tools, Probe among them.
+)";
+
+// The arguments after "version" are the copyright holder, the author and extra text, "-"
+// for none.
+const Row VERSION_BANNERS[] = {
+    { .name = "AuthorOnly",
+        .args = { "version", "-", "A. Writer", "-" },
+        .out = BANNER + LICENCE + "Primary author of Probe: A. Writer.\n" },
+    { .name = "HolderStandsInForAuthorAndExtraComesLast",
+        .args = { "version", "The Holders", "-", "extra %s text" },
+        .out = BANNER + "Copyright 2021 The Holders.\n" + LICENCE
+            + "Primary author of Probe: The Holders.\nextra %s text" },
+};
+INSTANTIATE_TEST_SUITE_P(VersionBanner, Runs, ::testing::ValuesIn(VERSION_BANNERS), RowName());
+
+// extend_filename(NAME, "pool"): the suffix only for a last component without a dot.
+const Row EXTEND_FILENAME[] = {
+    { .name = "Plain", .args = { "extend", "tex", "pool" }, .out = "tex.pool\n" },
+    { .name = "HasExtension", .args = { "extend", "tex.pool", "pool" }, .out = "tex.pool\n" },
+    { .name = "OtherExtension", .args = { "extend", "tex.txt", "pool" }, .out = "tex.txt\n" },
+    { .name = "DotInDirectoryOnly",
+        .args = { "extend", "a.b/tex", "pool" },
+        .out = "a.b/tex.pool\n" },
+    { .name = "DotInLastComponent", .args = { "extend", "a/b.c", "pool" }, .out = "a/b.c\n" },
+    { .name = "TrailingDot", .args = { "extend", "tex.", "pool" }, .out = "tex.\n" },
+};
+INSTANTIATE_TEST_SUITE_P(ExtendFilename, Runs, ::testing::ValuesIn(EXTEND_FILENAME), RowName());
+
+// Names relative to the folder, which holds t.xlat.
+const Row FILES[] = {
+    { .name = "FindFileFindsARegularFile", .args = { "find", "t.xlat" }, .out = "t.xlat\n" },
+    { .name = "FindFileSkipsAFolder", .args = { "find", "." }, .out = "(none)\n" },
+    { .name = "FindFileSkipsAMissingFile", .args = { "find", "missing" }, .out = "(none)\n" },
+    { .name = "XfopenOpens", .args = { "xfopen", "t.xlat" }, .out = "opened\n" },
+    { .name = "XfopenFailureNamesProgramAndFileAndExitsOne",
+        .args = { "xfopen", "missing" },
+        .err = "lib_probe: missing: No such file or directory\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Trovel, Runs, ::testing::ValuesIn(FILES), RowName());
+
+// Standard output is /dev/full: what a program writes is lost, and it must say so.
+using FullDisk = RowTest;
+
+TEST_P(FullDisk, WriteErrorIsReported)
 {
-    const RunResult r = probe({ "extend", GetParam().file, "pool" });
-    EXPECT_EQ(r.out, std::string(GetParam().out) + "\n");
-    EXPECT_EQ(r.status, 0);
+    expect_run(probe(GetParam(), { .stdout_path = "/dev/full" }), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Trovel, ExtendFilename,
-    ::testing::Values(ExtendCase{ "Plain", "tex", "tex.pool" },
-        ExtendCase{ "HasExtension", "tex.pool", "tex.pool" },
-        ExtendCase{ "OtherExtension", "tex.txt", "tex.txt" },
-        ExtendCase{ "DotInDirectoryOnly", "a.b/tex", "a.b/tex.pool" },
-        ExtendCase{ "DotInLastComponent", "a/b.c", "a/b.c" },
-        ExtendCase{ "TrailingDot", "tex.", "tex." }),
-    RowName());
+const std::string WRITE_ERROR = "lib_probe: write error: No space left on device\n";
 
-TEST(Trovel, FindFileNeedsAReadableRegularFile)
-{
-    TempDir dir;
-    const std::string file = dir.write("t.xlat", "x");
-    EXPECT_EQ(probe({ "find", file }).out, file + "\n");
-    EXPECT_EQ(probe({ "find", dir.path().string() }).out, "(none)\n");
-    EXPECT_EQ(probe({ "find", dir.file("missing") }).out, "(none)\n");
-}
-
-TEST(Trovel, XfopenFailureNamesProgramAndFileAndExitsOne)
-{
-    TempDir dir;
-    const std::string missing = dir.file("missing");
-    const RunResult r = probe({ "xfopen", missing });
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "lib_probe: " + missing + ": No such file or directory\n");
-    EXPECT_EQ(r.status, 1);
-}
+const Row FULL_DISK[] = {
+    { .name = "TurnsSuccessIntoFailure",
+        .args = { "status", "0", "text" },
+        .err = WRITE_ERROR,
+        .status = 1 },
+    { .name = "KeepsAnEarlierFailureStatus",
+        .args = { "status", "250", "text" },
+        .err = WRITE_ERROR,
+        .status = 250 },
+    { .name = "FatalPathReportsTheLostOutputToo",
+        .args = { "fatal", "no go" },
+        .err = WRITE_ERROR + "no go|",
+        .status = 1 },
+    { .name = "NothingWrittenIsNoError", .args = { "status", "0", "" } },
+    { .name = "VersionBanner",
+        .args = { "version", "-", "A. Writer", "-" },
+        .err = WRITE_ERROR,
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(WriteCheck, FullDisk, ::testing::ValuesIn(FULL_DISK), RowName());
 
 } // namespace

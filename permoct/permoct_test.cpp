@@ -1,201 +1,152 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "program.h"
 
 namespace {
 
-// Runs permoct started as "permoct", so messages are predictable.
-RunResult permoct(const std::vector<std::string>& args, const RunOptions& base = {})
+// Runs permoct in a folder of its own, started as `argv0`, so messages are predictable.
+// The folder holds an empty file for each starting mode, named by the mode in octal;
+// "link", a link to "604"; "dangling", a link to a file that isn't there; and "sticky.d", a
+// folder of mode 1777.
+RunResult permoct(const Row& row, const std::string& argv0 = "permoct")
 {
-    RunOptions options = base;
-    if (!options.argv0)
-        options.argv0 = "permoct";
-    return run_program(program_path("permoct"), args, options);
-}
-
-struct ModeCase {
-    const char* name;
-    unsigned file_mode;
-    const char* mode;
-    const char* out;
-};
-
-class Modes : public ::testing::TestWithParam<ModeCase> { };
-
-TEST_P(Modes, PrintsResultInOctal)
-{
-    const ModeCase& c = GetParam();
     TempDir dir;
-    const std::string file = dir.write("f", "");
-    ASSERT_EQ(chmod(file.c_str(), c.file_mode), 0);
-    const RunResult r = permoct({ c.mode, file });
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    for (const unsigned mode : { 0000u, 0400u, 0604u, 0640u, 0644u, 0755u, 04755u, 07777u }) {
+        std::array<char, 8> name{};
+        std::snprintf(name.data(), name.size(), "%o", mode);
+        EXPECT_EQ(chmod(dir.write(name.data(), "").c_str(), mode), 0) << name.data();
+    }
+    EXPECT_EQ(symlink("604", dir.file("link").c_str()), 0);
+    EXPECT_EQ(symlink("gone", dir.file("dangling").c_str()), 0);
+    EXPECT_EQ(mkdir(dir.file("sticky.d").c_str(), 0755), 0);
+    EXPECT_EQ(chmod(dir.file("sticky.d").c_str(), 01777), 0);
+    return run_row(row, "permoct", { .argv0 = argv0, .cwd = dir.path().string() });
 }
 
-INSTANTIATE_TEST_SUITE_P(Permoct, Modes,
-    ::testing::Values(ModeCase{ "EqualsUnchanged", 0644, "=", "644\n" },
-        ModeCase{ "EqualsKeepsSetuid", 04755, "=", "4755\n" },
-        ModeCase{ "OwnerExecute", 0644, "u+x", "744\n" },
-        ModeCase{ "GroupOtherRead", 0644, "go-r", "600\n" },
-        ModeCase{ "AllOffPrintsZero", 0644, "a-rwx", "0\n" },
-        ModeCase{ "SetidForEveryone", 0755, "+s", "6755\n" },
-        ModeCase{ "SetidForOthersIsNothing", 0755, "o+s", "755\n" },
-        ModeCase{ "StickyForOwnerIsNothing", 0755, "u+t", "755\n" },
-        ModeCase{ "StickyWithoutWho", 0755, "+t", "1755\n" },
-        ModeCase{ "AssignChangesNothing", 0640, "u=r", "640\n" },
-        ModeCase{ "MinusWinsAfterPlus", 0644, "u-x,u+x", "644\n" },
-        ModeCase{ "MinusWinsBeforePlus", 0644, "u+x,u-x", "644\n" },
-        ModeCase{ "TwoWhoLetters", 0400, "ug+rw", "660\n" },
-        ModeCase{ "RepeatedLetters", 0000, "uuu+rrx", "500\n" },
-        ModeCase{ "LeadingMinusIsAMode", 0755, "-x", "644\n" },
-        ModeCase{ "EmptyPermissions", 0644, "u+", "644\n" },
-        ModeCase{ "GroupSetgid", 0755, "g+s", "2755\n" },
-        ModeCase{ "ClearSpecialBits", 07777, "a-st", "777\n" }),
-    RowName());
+using Runs = RowTest;
 
-struct BadModeCase {
-    const char* name;
-    const char* mode;
-    const char* err;
+TEST_P(Runs, PrintExactly)
+{
+    expect_run(permoct(GetParam()), GetParam());
+}
+
+// A row's second argument names the file whose mode MODE starts from.
+const Row MODES[] = {
+    { .name = "EqualsUnchanged", .args = { "=", "644" }, .out = "644\n" },
+    { .name = "EqualsKeepsSetuid", .args = { "=", "4755" }, .out = "4755\n" },
+    { .name = "OwnerExecute", .args = { "u+x", "644" }, .out = "744\n" },
+    { .name = "GroupOtherRead", .args = { "go-r", "644" }, .out = "600\n" },
+    { .name = "AllOffPrintsZero", .args = { "a-rwx", "644" }, .out = "0\n" },
+    { .name = "SetidForEveryone", .args = { "+s", "755" }, .out = "6755\n" },
+    { .name = "SetidForOthersIsNothing", .args = { "o+s", "755" }, .out = "755\n" },
+    { .name = "StickyForOwnerIsNothing", .args = { "u+t", "755" }, .out = "755\n" },
+    { .name = "StickyWithoutWho", .args = { "+t", "755" }, .out = "1755\n" },
+    { .name = "AssignChangesNothing", .args = { "u=r", "640" }, .out = "640\n" },
+    { .name = "MinusWinsAfterPlus", .args = { "u-x,u+x", "644" }, .out = "644\n" },
+    { .name = "MinusWinsBeforePlus", .args = { "u+x,u-x", "644" }, .out = "644\n" },
+    { .name = "TwoWhoLetters", .args = { "ug+rw", "400" }, .out = "660\n" },
+    { .name = "RepeatedLetters", .args = { "uuu+rrx", "0" }, .out = "500\n" },
+    { .name = "LeadingMinusIsAMode", .args = { "-x", "755" }, .out = "644\n" },
+    { .name = "EmptyPermissions", .args = { "u+", "644" }, .out = "644\n" },
+    { .name = "GroupSetgid", .args = { "g+s", "755" }, .out = "2755\n" },
+    { .name = "ClearSpecialBits", .args = { "a-st", "7777" }, .out = "777\n" },
 };
+INSTANTIATE_TEST_SUITE_P(Modes, Runs, ::testing::ValuesIn(MODES), RowName());
 
-class BadModes : public ::testing::TestWithParam<BadModeCase> { };
+// A clause needs +, - or = after its who letters.
+const std::string NO_OPERATOR = "permoct: Invalid mode\n";
+// After its permissions a clause must end the mode or be followed by a comma.
+const std::string NO_COMMA = "permoct: Invalid mode.\n";
 
 // The file need not exist: the whole mode is checked first.
-TEST_P(BadModes, ReportInvalidMode)
-{
-    const BadModeCase& c = GetParam();
-    const RunResult r = permoct({ c.mode, "/nonexistent/file" });
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
-}
+const Row BAD_MODES[] = {
+    { .name = "Empty", .args = { "", "missing" }, .err = NO_OPERATOR, .status = 1 },
+    { .name = "WhoOnly", .args = { "ugo", "missing" }, .err = NO_OPERATOR, .status = 1 },
+    { .name = "UpperCaseWho", .args = { "U+x", "missing" }, .err = NO_OPERATOR, .status = 1 },
+    { .name = "LoneComma", .args = { ",", "missing" }, .err = NO_OPERATOR, .status = 1 },
+    { .name = "TrailingComma", .args = { "u+r,", "missing" }, .err = NO_OPERATOR, .status = 1 },
+    { .name = "Numeric", .args = { "755", "missing" }, .err = NO_OPERATOR, .status = 1 },
+    { .name = "SecondOperator", .args = { "u+rw-x", "missing" }, .err = NO_COMMA, .status = 1 },
+    { .name = "CapitalX", .args = { "u+X", "missing" }, .err = NO_COMMA, .status = 1 },
+    { .name = "Semicolon", .args = { "u+r;", "missing" }, .err = NO_COMMA, .status = 1 },
+    { .name = "WhoAfterPerms", .args = { "+ru", "missing" }, .err = NO_COMMA, .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(BadModes, Runs, ::testing::ValuesIn(BAD_MODES), RowName());
 
-INSTANTIATE_TEST_SUITE_P(Permoct, BadModes,
-    ::testing::Values(BadModeCase{ "Empty", "", "permoct: Invalid mode\n" },
-        BadModeCase{ "WhoOnly", "ugo", "permoct: Invalid mode\n" },
-        BadModeCase{ "UpperCaseWho", "U+x", "permoct: Invalid mode\n" },
-        BadModeCase{ "LoneComma", ",", "permoct: Invalid mode\n" },
-        BadModeCase{ "TrailingComma", "u+r,", "permoct: Invalid mode\n" },
-        BadModeCase{ "Numeric", "755", "permoct: Invalid mode\n" },
-        BadModeCase{ "SecondOperator", "u+rw-x", "permoct: Invalid mode.\n" },
-        BadModeCase{ "CapitalX", "u+X", "permoct: Invalid mode.\n" },
-        BadModeCase{ "Semicolon", "u+r;", "permoct: Invalid mode.\n" },
-        BadModeCase{ "WhoAfterPerms", "+ru", "permoct: Invalid mode.\n" }),
-    RowName());
-
-const char* const usage_complaint
+const std::string USAGE_COMPLAINT
     = "permoct: Need exactly two arguments.\nTry `permoct --help' for more information.\n";
 
-const char* const help_text
-    = "Usage: permoct MODE FILE\n"
-      "  Print octal permissions of FILE as modified by MODE on standard output.\n"
-      "  MODE is a subset of the symbolic permissions accepted by chmod.\n"
-      "  Use MODE = to obtain the unchanged permissions.\n"
-      "\n"
-      "--help      display this help and exit\n"
-      "--version   output version information and exit\n"
-      "\n"
-      "Email bug reports to quillset-bugs@quillset.org.\n";
+// As the terminal shows it.
+const std::string HELP = R"(Usage: permoct MODE FILE
+  Print octal permissions of FILE as modified by MODE on standard output.
+  MODE is a subset of the symbolic permissions accepted by chmod.
+  Use MODE = to obtain the unchanged permissions.
 
-TEST(PermoctArguments, WrongCountsGiveUsageComplaint)
+--help      display this help and exit
+--version   output version information and exit
+
+Email bug reports to quillset-bugs@quillset.org.
+)";
+
+const std::string VERSION = R"(permoct (trovel version 6.3.3)
+This program comes with NO WARRANTY, to the extent permitted by law.
+You may share and change permoct under the terms of the MIT licence,
+copyright the Quillset developers. For more about these matters,
+see the file named COPYING that comes with the sources of the
+Quillset tools, permoct among them.
+)";
+
+const Row ARGUMENTS[] = {
+    { .name = "NoArguments", .err = USAGE_COMPLAINT, .status = 1 },
+    { .name = "OneArgument", .args = { "a" }, .err = USAGE_COMPLAINT, .status = 1 },
+    { .name = "ThreeArguments", .args = { "a", "b", "c" }, .err = USAGE_COMPLAINT, .status = 1 },
+    { .name = "Help", .args = { "--help" }, .out = HELP },
+    { .name = "HelpWithAnyFollowers", .args = { "--help", "a", "b" }, .out = HELP },
+    { .name = "VersionBannerNamesLibraryAndLicence", .args = { "--version", "x" }, .out = VERSION },
+    { .name = "HelpInFilePositionIsAFileName",
+        .args = { "=", "--help" },
+        .err = "permoct: --help: No such file or directory\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Arguments, Runs, ::testing::ValuesIn(ARGUMENTS), RowName());
+
+const Row FILES[] = {
+    { .name = "MissingFileReportsStatFailure",
+        .args = { "=", "missing" },
+        .err = "permoct: missing: No such file or directory\n",
+        .status = 1 },
+    { .name = "SymbolicLinkReportsTarget", .args = { "=", "link" }, .out = "604\n" },
+    { .name = "DanglingLinkReportsStatFailure",
+        .args = { "=", "dangling" },
+        .err = "permoct: dangling: No such file or directory\n",
+        .status = 1 },
+    { .name = "DirectoryBitsWithoutTypeBits", .args = { "o-t", "sticky.d" }, .out = "777\n" },
+};
+INSTANTIATE_TEST_SUITE_P(Files, Runs, ::testing::ValuesIn(FILES), RowName());
+
+// Messages name the program as it was started, path and all.
+using StartedByPath = RowTest;
+
+TEST_P(StartedByPath, NamesItselfUnshortened)
 {
-    for (const auto& args :
-        std::vector<std::vector<std::string>>{ {}, { "a" }, { "a", "b", "c" } }) {
-        const RunResult r = permoct(args);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, usage_complaint);
-        EXPECT_EQ(r.status, 1);
-    }
+    expect_run(permoct(GetParam(), "/usr/local/bin/permoct"), GetParam());
 }
 
-TEST(PermoctArguments, HelpAsFirstArgumentWithAnyFollowers)
-{
-    for (const auto& args :
-        std::vector<std::vector<std::string>>{ { "--help" }, { "--help", "a", "b" } }) {
-        const RunResult r = permoct(args);
-        EXPECT_EQ(r.out, help_text);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
-    }
-}
-
-TEST(PermoctArguments, VersionBannerNamesLibraryAndLicence)
-{
-    const RunResult r = permoct({ "--version", "x" });
-    EXPECT_EQ(r.out,
-        "permoct (trovel version 6.3.3)\n"
-        "This program comes with NO WARRANTY, to the extent permitted by law.\n"
-        "You may share and change permoct under the terms of the MIT licence,\n"
-        "copyright the Quillset developers. For more about these matters,\n"
-        "see the file named COPYING that comes with the sources of the\n"
-        "Quillset tools, permoct among them.\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(PermoctArguments, HelpInFilePositionIsAFileName)
-{
-    const RunResult r = permoct({ "=", "--help" });
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "permoct: --help: No such file or directory\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(PermoctArguments, ProgramNameIsArgvZeroUnshortened)
-{
-    RunOptions options;
-    options.argv0 = "/usr/local/bin/permoct";
-    const RunResult r = permoct({ "u+q", "f" }, options);
-    EXPECT_EQ(r.err, "/usr/local/bin/permoct: Invalid mode.\n");
-    const RunResult usage = permoct({}, options);
-    EXPECT_EQ(usage.err,
-        "/usr/local/bin/permoct: Need exactly two arguments.\n"
-        "Try `/usr/local/bin/permoct --help' for more information.\n");
-}
-
-TEST(PermoctFiles, MissingFileReportsStatFailure)
-{
-    TempDir dir;
-    const std::string missing = dir.file("missing");
-    const RunResult r = permoct({ "=", missing });
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "permoct: " + missing + ": No such file or directory\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(PermoctFiles, SymbolicLinkReportsTarget)
-{
-    TempDir dir;
-    const std::string target = dir.write("target", "");
-    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
-    ASSERT_EQ(symlink(target.c_str(), dir.file("link").c_str()), 0);
-    const RunResult r = permoct({ "=", dir.file("link") });
-    EXPECT_EQ(r.out, "604\n");
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(PermoctFiles, DanglingLinkReportsStatFailure)
-{
-    TempDir dir;
-    const std::string link = dir.file("link");
-    ASSERT_EQ(symlink(dir.file("gone").c_str(), link.c_str()), 0);
-    const RunResult r = permoct({ "=", link });
-    EXPECT_EQ(r.err, "permoct: " + link + ": No such file or directory\n");
-    EXPECT_EQ(r.status, 1);
-}
-
-TEST(PermoctFiles, DirectoryBitsWithoutTypeBits)
-{
-    TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
-    const RunResult r = permoct({ "o-t", dir.path().string() });
-    EXPECT_EQ(r.out, "777\n");
-    EXPECT_EQ(r.status, 0);
-}
+const Row BY_PATH[] = {
+    { .name = "InvalidMode",
+        .args = { "u+q", "644" },
+        .err = "/usr/local/bin/permoct: Invalid mode.\n",
+        .status = 1 },
+    { .name = "UsageComplaint",
+        .err = "/usr/local/bin/permoct: Need exactly two arguments.\n"
+               "Try `/usr/local/bin/permoct --help' for more information.\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Permoct, StartedByPath, ::testing::ValuesIn(BY_PATH), RowName());
 
 } // namespace
