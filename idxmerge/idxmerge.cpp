@@ -27,20 +27,20 @@
 namespace {
 
 // One line of an entry's references.
-struct ref_node {
+struct RefNode {
     // "\unskip, {\sc TITLE}~", the listing's title as it leads a group of references, on
     // an entry's first line only
     const char* title_part;
     const char* text; // the reference text of the line
-    ref_node* next; // the next older reference of the entry
+    RefNode* next; // the next older reference of the entry
 };
 
 // An entry of the entry list. Entries and references are records of their own, so that
 // only entries carry the comparison data.
-struct entry_node {
+struct EntryNode {
     const char* key; // "  {foo}": the style pair, a brace and the balanced text
-    ref_node* refs; // the entry's references, newest first
-    entry_node* next; // the next entry
+    RefNode* refs; // the entry's references, newest first
+    EntryNode* next; // the next entry
     // The first weights of the key packed into two integers (collation::pack_order),
     // which settle most comparisons without reading the key.
     collation::order_key order;
@@ -66,19 +66,19 @@ static_assert(TITLE_SIZE > LINE_SIZE - 1 - TITLE_PREFIX.size());
 char* string_next = nullptr;
 char* string_end = nullptr;
 // A node store: the next free record of the current block, and one past its end.
-template <class T> struct node_store {
+template <class T> struct NodeStore {
     T* next = nullptr;
     T* end = nullptr;
 };
-node_store<entry_node> entry_store;
-node_store<ref_node> ref_store;
+NodeStore<EntryNode> entry_store;
+NodeStore<RefNode> ref_store;
 
 // Sentinels of the circular entry list: list_head sorts below every entry and closes the
 // list; end_sentinel sorts above every entry and closes the runs of the merge sort.
-entry_node list_head{ "  {", nullptr, nullptr, collation::ORDER_LOWEST };
-entry_node end_sentinel{ "  {\200}", nullptr, nullptr, collation::ORDER_HIGHEST };
+EntryNode list_head{ "  {", nullptr, nullptr, collation::ORDER_LOWEST };
+EntryNode end_sentinel{ "  {\200}", nullptr, nullptr, collation::ORDER_HIGHEST };
 // The last entry finished so far.
-entry_node* list_tail = &list_head;
+EntryNode* list_tail = &list_head;
 
 // One line of input, or the first 99 characters of a longer line.
 std::array<char, LINE_SIZE> line_buf;
@@ -119,7 +119,7 @@ const char* save_string(char* s, std::size_t n)
 }
 
 // Returns a record with every field null, from `store`.
-template <class T> T* new_node(node_store<T>& store)
+template <class T> T* new_node(NodeStore<T>& store)
 {
     if (store.next == store.end) {
         store.next = static_cast<T*>(std::calloc(NODE_BLOCK_COUNT, sizeof(T)));
@@ -247,7 +247,7 @@ void read_index(FILE* stream, const char* name)
         std::size_t at = parse_entry_line(name);
         if (at == 0)
             return;
-        ref_node* ref = new_node(ref_store);
+        RefNode* ref = new_node(ref_store);
         ref->title_part = title_part;
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
@@ -257,14 +257,14 @@ void read_index(FILE* stream, const char* name)
             ref->text = save_string(&line_buf[at], stop - at);
             if (finished)
                 break;
-            ref_node* newer = new_node(ref_store);
+            RefNode* newer = new_node(ref_store);
             newer->next = ref;
             ref = newer;
             if (!read_continuation(stream, name))
                 return;
             at = 0;
         }
-        entry_node* entry = new_node(entry_store);
+        EntryNode* entry = new_node(entry_store);
         list_tail->next = entry;
         list_tail = entry;
         entry->key = save_string(key_buf.data(), key_length);
@@ -306,7 +306,7 @@ void read_listing(char* name)
 
 // Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
 // sentinels are known by themselves, not by their keys, so every entry lies between them.
-int compare_entries(const entry_node* a, const entry_node* b)
+int compare_entries(const EntryNode* a, const EntryNode* b)
 {
     // Fast path, for most comparisons: differing prefixes give the sign of the full
     // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
@@ -327,9 +327,9 @@ int compare_entries(const entry_node* a, const entry_node* b)
 
 // Puts b's references in front of a's (both newest first), so that in reading order a's
 // come first; b then leaves the list.
-void merge_refs(entry_node* a, entry_node* b)
+void merge_refs(EntryNode* a, EntryNode* b)
 {
-    ref_node* oldest = b->refs;
+    RefNode* oldest = b->refs;
     while (oldest->next != nullptr)
         oldest = oldest->next;
     oldest->next = a->refs;
@@ -339,9 +339,9 @@ void merge_refs(entry_node* a, entry_node* b)
 // A run of the merge sort: entries from `first` to `last` in strictly increasing order
 // (equal ones already merged), linked through `next`, the last one's `next` being
 // end_sentinel. It holds 2^`level` of the natural runs of the list, merged.
-struct run {
-    entry_node* first;
-    entry_node* last;
+struct Run {
+    EntryNode* first;
+    EntryNode* last;
     unsigned level;
 };
 
@@ -349,11 +349,11 @@ struct run {
 // entry sorts after the one before it, equal neighbours merged into the earlier one on the
 // way. It ends before the first entry that sorts below its predecessor, or at list_head,
 // which sorts below every entry. `rest` receives the node that followed it.
-run take_run(entry_node* first, entry_node*& rest)
+Run take_run(EntryNode* first, EntryNode*& rest)
 {
-    entry_node* last = first;
+    EntryNode* last = first;
     for (;;) {
-        entry_node* const following = last->next;
+        EntryNode* const following = last->next;
         const int order = compare_entries(last, following);
         if (order > 0)
             break;
@@ -373,7 +373,7 @@ run take_run(entry_node* first, entry_node*& rest)
 // after `n`, and the key of `n` (wanted when the prefixes tie), while `n` is compared. A
 // prefetch is a hint that never faults, even of a null pointer; only the load of the
 // second node's address needs a node that is not end_sentinel, whose `next` is null.
-void fetch_ahead(const entry_node* n)
+void fetch_ahead(const EntryNode* n)
 {
     __builtin_prefetch(n->next);
     __builtin_prefetch(n->key);
@@ -386,14 +386,14 @@ void fetch_ahead(const entry_node* n)
 // node that stays is the one that was read first. end_sentinel sorts above every entry,
 // so a run that is used up never wins a comparison; both used up compare equal and end
 // the merge.
-run merge_runs(const run& left, const run& right)
+Run merge_runs(const Run& left, const Run& right)
 {
-    entry_node* first = nullptr;
-    entry_node** link = &first; // where the next node taken is linked in
-    entry_node* last = nullptr;
+    EntryNode* first = nullptr;
+    EntryNode** link = &first; // where the next node taken is linked in
+    EntryNode* last = nullptr;
     // The first entry of each run not yet taken; end_sentinel once the run is used up.
-    entry_node* from_left = left.first;
-    entry_node* from_right = right.first;
+    EntryNode* from_left = left.first;
+    EntryNode* from_right = right.first;
     for (;;) {
         const int order = compare_entries(from_left, from_right);
         if (order < 0) {
@@ -423,7 +423,7 @@ run merge_runs(const run& left, const run& right)
 // sorted list holds no two equal entries.
 bool strictly_increasing()
 {
-    for (const entry_node* e = list_head.next; e != &list_head; e = e->next) {
+    for (const EntryNode* e = list_head.next; e != &list_head; e = e->next) {
         if (e->next != &list_head && compare_entries(e, e->next) >= 0)
             return false;
     }
@@ -442,11 +442,11 @@ void merge_sort()
     // decrease strictly from the bottom up (a new run is merged with the one below while
     // the levels are equal), so a run at index i holds at least 2^(depth-1-i) natural runs
     // and 64 of them are more than any list can fill.
-    std::array<run, 64> pending;
+    std::array<Run, 64> pending;
     std::size_t depth = 0;
-    entry_node* rest = list_head.next;
+    EntryNode* rest = list_head.next;
     while (rest != &list_head) {
-        run taken = take_run(rest, rest);
+        Run taken = take_run(rest, rest);
         while (depth > 0 && pending[depth - 1].level == taken.level)
             taken = merge_runs(pending[--depth], taken);
         assert(depth == 0 || pending[depth - 1].level > taken.level);
@@ -455,7 +455,7 @@ void merge_sort()
     }
     if (depth == 0)
         return;
-    run sorted = pending[--depth];
+    Run sorted = pending[--depth];
     while (depth > 0)
         sorted = merge_runs(pending[--depth], sorted);
     list_head.next = sorted.first;
@@ -499,18 +499,18 @@ void write_math_key(const char* key)
 }
 
 // Writes an entry's references in reading order, each listing's group led by its title.
-void write_refs(entry_node* entry)
+void write_refs(EntryNode* entry)
 {
-    ref_node* in_order = nullptr;
-    for (ref_node* r = entry->refs; r != nullptr;) {
+    RefNode* in_order = nullptr;
+    for (RefNode* r = entry->refs; r != nullptr;) {
         __builtin_prefetch(r->text); // wanted in the second walk
-        ref_node* older = r->next;
+        RefNode* older = r->next;
         r->next = in_order;
         in_order = r;
         r = older;
     }
     entry->refs = in_order;
-    for (ref_node* r = in_order; r != nullptr; r = r->next) {
+    for (RefNode* r = in_order; r != nullptr; r = r->next) {
         if (r->title_part != nullptr)
             put_text(r->title_part);
         put_text(r->text);
@@ -521,7 +521,7 @@ void write_refs(entry_node* entry)
 }
 
 // Steps `entry` one entry on, unless it is list_head, where the list ends.
-entry_node* step(entry_node* entry)
+EntryNode* step(EntryNode* entry)
 {
     return entry == &list_head ? entry : entry->next;
 }
@@ -538,13 +538,13 @@ void write_index()
     // list_head once they reach it, whose fields are valid too.
     constexpr int FAR_AHEAD = 16;
     constexpr int NEAR_AHEAD = 8;
-    entry_node* far = list_head.next;
-    entry_node* near = far;
+    EntryNode* far = list_head.next;
+    EntryNode* near = far;
     for (int i = 0; i < FAR_AHEAD; ++i)
         far = step(far);
     for (int i = 0; i < NEAR_AHEAD; ++i)
         near = step(near);
-    for (entry_node* entry = list_head.next; entry != &list_head; entry = entry->next) {
+    for (EntryNode* entry = list_head.next; entry != &list_head; entry = entry->next) {
         __builtin_prefetch(far->key);
         __builtin_prefetch(far->refs);
         far = step(far);

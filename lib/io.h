@@ -52,7 +52,6 @@ std::size_t read_some(int fd, unsigned char* room, std::size_t size, int& error)
 // at most n bytes at end() before commit(n).
 template <std::size_t SIZE, class Byte = unsigned char> class OutputBlock {
 public:
-
     // At a terminal, each finished line goes out at once.
     void set_line_mode(bool on) { line_mode_ = on; }
     bool line_mode() const { return line_mode_; }
@@ -118,7 +117,6 @@ private:
 // output of every input read so far.
 template <std::size_t SIZE> class InputBlock {
 public:
-
     constexpr explicit InputBlock(int fd, void (*before_read)() = nullptr)
         : fd_(fd)
         , before_read_(before_read)

@@ -7,8 +7,9 @@
 #include <cstdlib>
 
 extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
+// The C library's own allocator, under the names it exports for such wrappers.
+void* __libc_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void* __libc_calloc(std::size_t count, std::size_t size); // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
@@ -30,6 +31,8 @@ void* malloc(std::size_t size) noexcept
     return __libc_malloc(size);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are
+// reserved
 void* calloc(std::size_t count, std::size_t size) noexcept
 {
     if (at_least("FAIL_CALLOC_MIN", count * size)) {

@@ -41,8 +41,8 @@ const TempDir& fixtures()
     for (std::uint32_t i = 0; i < 30000; ++i)
         table += word(i);
     dir.write("big.xlt", table);
-    dir.write("small.xlt", table.substr(0, 7 * 4).replace(12, 4, word(0)));
-    dir.write("cut.xlt", table.substr(0, 40 * 4));
+    dir.write("small.xlt", table.substr(0, std::size_t{ 7 } * 4).replace(12, 4, word(0)));
+    dir.write("cut.xlt", table.substr(0, std::size_t{ 40 } * 4));
 
     auto segment = [](char type, const std::string& data) {
         const auto n = static_cast<std::uint32_t>(data.size());
@@ -69,12 +69,12 @@ const TempDir& fixtures()
         stream += "!" + std::to_string(page) + "\n+ beta \\9{beta} 1\n+ alpha \\9{alpha} 1\n";
     dir.write("big.mx", stream);
     dir.write("check.mx", "!1\n!2\nxyz\n");
-    dir.write("many.xlt", table.substr(0, 7 * 4).replace(12, 4, word(100)));
+    dir.write("many.xlt", table.substr(0, std::size_t{ 7 } * 4).replace(12, 4, word(100)));
     dir.write("small.mx", "!1\n+ a \\9{a} 1\n");
     dir.write("broken.mx", "!1\n+ a \\9{a} 1\n!2\n+ b \\9{b 2\n");
 
     std::string image = "P4\n800 800\n";
-    image += std::string(800 * 100, '\0');
+    image += std::string(std::size_t{ 800 } * 100, '\0');
     image[image.size() / 2] = '\x10';
     dir.write("image.pbm", image);
 
