@@ -33,12 +33,12 @@ void* malloc(std::size_t size) noexcept
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are
 // reserved
-void* calloc(std::size_t count, std::size_t size) noexcept
+void* calloc(std::size_t nmemb, std::size_t size) noexcept
 {
-    if (at_least("FAIL_CALLOC_MIN", count * size)) {
+    if (at_least("FAIL_CALLOC_MIN", nmemb * size)) {
         errno = ENOMEM;
         return nullptr;
     }
-    return __libc_calloc(count, size);
+    return __libc_calloc(nmemb, size);
 }
 }
