@@ -6,14 +6,18 @@ set(SUITE_COVERAGE_MIN_LINES 97)
 set(SUITE_COVERAGE_MIN_BRANCHES 93)
 
 find_program(GCOVR gcovr REQUIRED)
-# Tests, fuzz drivers and the library's test probe are not what is measured; branches the
-# compiler adds for exceptions (the programs throw none) and unreachable code are left out.
+# Tests, fuzz drivers and the test probes are not what is measured, nor are the copies of
+# the programs built into them (the fuzz drivers' program objects and the fault tests'
+# builds without the sanitizers); branches the compiler adds for exceptions (the programs
+# throw none) and unreachable code are left out.
 set(coverage_json ${CMAKE_BINARY_DIR}/coverage.json)
 set(coverage_read ${GCOVR} --root ${CMAKE_SOURCE_DIR} --add-tracefile ${coverage_json})
 add_custom_target(coverage_report
   COMMAND ${GCOVR} --root ${CMAKE_SOURCE_DIR} --object-directory ${CMAKE_BINARY_DIR} -j 2
     --exclude ".*_test\\.cpp$" --exclude "${CMAKE_SOURCE_DIR}/tests/" --exclude "${CMAKE_SOURCE_DIR}/fuzz/"
-    --exclude "${CMAKE_SOURCE_DIR}/lib/lib_probe\\.cpp$" --exclude "${CMAKE_BINARY_DIR}/"
+    --exclude "${CMAKE_BINARY_DIR}/"
+    --exclude-directories "${CMAKE_BINARY_DIR}/CMakeFiles/fuzz_.*"
+    --exclude-directories "${CMAKE_BINARY_DIR}/tests/CMakeFiles/plain_.*"
     --exclude-throw-branches --exclude-unreachable-branches
     --json ${coverage_json}
   COMMAND ${coverage_read} --txt

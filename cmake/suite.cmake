@@ -94,6 +94,9 @@ function(add_suite_test name)
   cmake_parse_arguments(T "" "" "SOURCES;PROGRAMS;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE suite_warnings suite_testsupport ${T_LIBS} GTest::gtest_main)
+  # g++ 12 optimising sees overlapping copies in `"text" + std::string` that can't happen
+  # (its -Wrestrict false positive); the tests build such strings throughout.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_PROGRAMS)
     add_dependencies(${name} ${T_PROGRAMS})
