@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -46,9 +47,19 @@ void guard_standard_descriptors()
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        // The lowest free descriptor is `fd` itself, since the ones below it are open.
-        if (open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY) != fd)
+        // Usually the lowest free descriptor is `fd` itself, since the ones below it are
+        // open; but a runtime may have taken it first, so the result is moved into place.
+        const int null_fd = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (null_fd < 0) {
+            // Without /dev/null nothing sound is left; say so where standard error may be.
+            constexpr std::string_view MESSAGE = "can't open /dev/null for a closed descriptor\n";
+            static_cast<void>(write(2, MESSAGE.data(), MESSAGE.size()));
             std::_Exit(1);
+        }
+        if (null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
     }
 }
 
