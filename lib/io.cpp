@@ -53,7 +53,7 @@ void guard_standard_descriptors()
         if (null_fd < 0) {
             // Without /dev/null nothing sound is left; say so where standard error may be.
             constexpr std::string_view MESSAGE = "can't open /dev/null for a closed descriptor\n";
-            static_cast<void>(write(2, MESSAGE.data(), MESSAGE.size()));
+            [[maybe_unused]] const ssize_t written = write(2, MESSAGE.data(), MESSAGE.size());
             std::_Exit(1);
         }
         if (null_fd != fd) {
