@@ -18,6 +18,7 @@
 #include "bugreport.h"
 #include "io.h"
 #include "licence.h"
+#include "trovelversion.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ const char* program_name = "permoct";
 
 [[noreturn]] void print_version()
 {
-    std::printf("%s (%s)\n", program_name, "trovel version 6.3.3");
+    std::printf("%s (%s)\n", program_name, TROVEL_VERSION);
     std::printf(LICENCE_NOTICE, program_name, program_name);
     exit_program(0);
 }

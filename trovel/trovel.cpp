@@ -2,6 +2,8 @@
 // tracing; a name is found when it names a readable regular file.
 #include "trovel.h"
 
+#include "trovelversion.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +12,7 @@
 
 trv_instance trv_def = { nullptr, nullptr };
 
-const char* const trovel_version_string = "trovel version 6.3.3";
+const char* const trovel_version_string = TROVEL_VERSION;
 
 namespace {
 
