@@ -44,7 +44,7 @@ int write_all(int fd, const void* bytes, std::size_t count);
 
 // Reads into `room` from descriptor `fd`, retrying interrupted reads. Returns the number
 // of bytes read, 0 at the end of the input; on a failure returns 0 with `error` set to
-// the read's errno (and leaves it 0 otherwise).
+// the read's errno (and leaves it unchanged otherwise).
 std::size_t read_some(int fd, unsigned char* room, std::size_t size, int& error);
 
 // Bytes waiting for standard output, written in blocks straight to descriptor 1 (never
