@@ -87,9 +87,8 @@ std::array<char, KEY_SIZE> key_buf;
 std::size_t key_length = 0;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf;
-// Stdio buffers for the index file being read and for the master index: both are large.
+// Stdio buffer for the index file being read: a large one.
 std::array<char, 65536> index_stream_buf;
-std::array<char, 65536> output_buf;
 
 // Copies `s`, of `n` characters, into the string store; a string too long for one block
 // is cut to fit.
@@ -463,30 +462,69 @@ void merge_sort()
     assert(strictly_increasing());
 }
 
-// Output goes through the unlocked stdio calls: the program has one thread, and the
-// master index is written a few bytes at a time.
+// The master index is written a few bytes at a time. Its pieces are gathered here and
+// handed to stdio a block at a time: one call a block instead of one (with its strlen) a
+// piece. Blocks still go through stdout, so a failed write is caught as before, when the
+// program closes standard output.
+class OutputBuffer {
+public:
+    // Hands what is gathered to stdio; called before the program ends.
+    void flush()
+    {
+        fwrite_unlocked(bytes_.data(), 1, length_, stdout);
+        length_ = 0;
+    }
+    void put_char(char c)
+    {
+        if (length_ == bytes_.size())
+            flush();
+        bytes_[length_++] = c;
+    }
+    // Copies `text` up to its terminating zero, each underscore escaped when `escape`.
+    // One pass over the text, without measuring it first: the pieces are short. The loop
+    // keeps its place in a local pointer, which the byte stores can't be taken to change.
+    void put_text(const char* text, bool escape = false)
+    {
+        char* out = bytes_.data() + length_;
+        // Room for two bytes, an underscore and its escape, is left before the end.
+        char* const last = bytes_.data() + bytes_.size() - 1;
+        for (;; ++text) {
+            const char c = *text;
+            if (c == '\0')
+                break;
+            if (out >= last) {
+                length_ = static_cast<std::size_t>(out - bytes_.data());
+                flush();
+                out = bytes_.data();
+            }
+            if (escape && c == '_')
+                *out++ = '\\';
+            *out++ = c;
+        }
+        length_ = static_cast<std::size_t>(out - bytes_.data());
+    }
+
+private:
+    std::array<char, 65536> bytes_;
+    std::size_t length_ = 0;
+};
+
+OutputBuffer output;
+
 void put_text(const char* text)
 {
-    fputs_unlocked(text, stdout);
+    output.put_text(text);
 }
 
 void put_char(char c)
 {
-    putchar_unlocked(c);
+    output.put_char(c);
 }
 
 // Writes the key from its brace on, each underscore escaped.
 void write_key(const char* key)
 {
-    for (const char* c = key + 2;;) {
-        const std::size_t plain = std::strcspn(c, "_");
-        fwrite_unlocked(c, 1, plain, stdout);
-        c += plain;
-        if (*c == '\0')
-            return;
-        put_text("\\_");
-        ++c;
-    }
+    output.put_text(key + 2, true);
 }
 
 // Writes a "\$" key as math: the text inside its braces, underscores as "x".
@@ -579,11 +617,11 @@ int main(int argc, char** argv)
 {
     guard_standard_descriptors();
     set_output_check_name("idxmerge");
-    std::setvbuf(stdout, output_buf.data(), _IOFBF, output_buf.size());
     for (int i = 1; i < argc; ++i)
         read_listing(argv[i]);
     list_tail->next = &list_head;
     merge_sort();
     write_index();
+    output.flush();
     exit_program(0);
 }

@@ -332,6 +332,26 @@ std::string key_name(int k)
     return name;
 }
 
+// A master index of several output blocks, its keys escaped at varying distances from a
+// block's end.
+Case many_blocks()
+{
+    constexpr int KEYS = 5000;
+    std::string index;
+    std::string out;
+    for (int k = 0; k < KEYS; ++k) {
+        const auto tail = static_cast<std::size_t>(k % 3);
+        index += "\\I  {" + key_name(k) + std::string(tail, '_') + "}, " + std::to_string(k) + ".\n";
+        std::string written = key_name(k);
+        for (std::size_t i = 0; i < tail; ++i)
+            written += "\\_";
+        out += "\\I{" + written + "}\\unskip, {\\sc A}~" + std::to_string(k) + ".\n";
+    }
+    return { "ManyBlocks", listing_a(index), { "a.lst" }, out };
+}
+
+INSTANTIATE_TEST_SUITE_P(LongOutput, Merges, ::testing::Values(many_blocks()), RowName());
+
 // Three listings of shuffled keys, every key in two or three of them and twice in one:
 // every key comes out once, in order, with its references in reading order.
 TEST(MergeSort, ShuffledListingsMergeCompletely)
