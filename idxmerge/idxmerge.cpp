@@ -13,6 +13,7 @@
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
 // string store can't grow, 254 when a node store can't grow; 1 when standard output
 // can't be written.
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -87,8 +88,10 @@ std::array<char, KEY_SIZE> key_buf;
 std::size_t key_length = 0;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf;
-// Stdio buffer for the index file being read: a large one.
-std::array<char, 65536> index_stream_buf;
+// The index file being read, a block at a time: read_index_line takes its lines from here.
+std::array<char, 65536> index_block;
+std::size_t index_block_at = 0; // the first byte not yet taken
+std::size_t index_block_length = 0;
 
 // Copies `s`, of `n` characters, into the string store; a string too long for one block
 // is cut to fit.
@@ -137,6 +140,46 @@ bool read_line(FILE* stream)
     return fgets_unlocked(line_buf.data(), LINE_SIZE, stream) != nullptr;
 }
 
+// Reads the next line of the index file into line_buf, as read_line does: the line with
+// its newline, or its first 99 characters, then a zero; false at the end of the file or
+// when a read fails on the way, as fgets does. It takes the lines from index_block, which
+// is filled a block at a time, instead of calling stdio for each line: an index has a
+// great many short lines. The file is read through its unbuffered stream, so stdio still
+// records a failed read for ferror.
+bool read_index_line(FILE* stream)
+{
+    std::size_t length = 0;
+    constexpr std::size_t MOST = LINE_SIZE - 1;
+    while (length < MOST) {
+        if (index_block_at == index_block_length) {
+            // A read that failed after part of a block stops the reading where the next
+            // read would have been, as with fgets.
+            if (std::ferror(stream) != 0)
+                return false;
+            index_block_at = 0;
+            index_block_length
+                = fread_unlocked(index_block.data(), 1, index_block.size(), stream);
+            if (index_block_length == 0) {
+                if (std::ferror(stream) != 0)
+                    return false;
+                break;
+            }
+        }
+        const char* const from = &index_block[index_block_at];
+        std::size_t take = std::min(MOST - length, index_block_length - index_block_at);
+        const void* const newline = std::memchr(from, '\n', take);
+        if (newline != nullptr)
+            take = static_cast<std::size_t>(static_cast<const char*>(newline) - from) + 1;
+        std::memcpy(&line_buf[length], from, take);
+        length += take;
+        index_block_at += take;
+        if (newline != nullptr)
+            break;
+    }
+    line_buf[length] = '\0';
+    return length != 0;
+}
+
 // The text in line_buf, up to its terminating zero.
 std::string_view line_text()
 {
@@ -170,7 +213,7 @@ bool read_title(FILE* stream, const char* name)
 // ends first.
 bool read_continuation(FILE* stream, const char* name)
 {
-    if (read_line(stream))
+    if (read_index_line(stream))
         return true;
     if (std::ferror(stream) != 0)
         std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
@@ -236,7 +279,7 @@ void read_index(FILE* stream, const char* name)
     length += TITLE_PART_END.copy(&part[length], TITLE_PART_END.size());
     part[length] = '\0';
     const char* const title_part = save_string(part.data(), length);
-    while (read_line(stream)) {
+    while (read_index_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
                 std::fprintf(stderr, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
@@ -298,7 +341,10 @@ void read_listing(char* name)
         std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
         return;
     }
-    std::setvbuf(stream, index_stream_buf.data(), _IOFBF, index_stream_buf.size());
+    // read_index_line does the buffering.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    index_block_at = 0;
+    index_block_length = 0;
     read_index(stream, name);
     std::fclose(stream);
 }
