@@ -349,165 +349,6 @@ void read_listing(char* name)
     std::fclose(stream);
 }
 
-// Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
-// sentinels are known by themselves, not by their keys, so every entry lies between them.
-int compare_entries(const EntryNode* a, const EntryNode* b)
-{
-    // Fast path, for most comparisons: differing prefixes give the sign of the full
-    // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
-    if (a->order != b->order) {
-        const int order = a->order < b->order ? -1 : 1;
-        assert(a == &list_head || b == &list_head || a == &end_sentinel || b == &end_sentinel
-            || (order < 0) == (collation::compare_keys(a->key, b->key) < 0));
-        return order;
-    }
-    if (a == b)
-        return 0;
-    if (a == &list_head || b == &end_sentinel)
-        return -1;
-    if (b == &list_head || a == &end_sentinel)
-        return 1;
-    return collation::compare_keys(a->key, b->key);
-}
-
-// Puts b's references in front of a's (both newest first), so that in reading order a's
-// come first; b then leaves the list.
-void merge_refs(EntryNode* a, EntryNode* b)
-{
-    RefNode* oldest = b->refs;
-    while (oldest->next != nullptr)
-        oldest = oldest->next;
-    oldest->next = a->refs;
-    a->refs = b->refs;
-}
-
-// A run of the merge sort: entries from `first` to `last` in strictly increasing order
-// (equal ones already merged), linked through `next`, the last one's `next` being
-// end_sentinel. It holds 2^`level` of the natural runs of the list, merged.
-struct Run {
-    EntryNode* first;
-    EntryNode* last;
-    unsigned level;
-};
-
-// Takes the natural run that starts at `first` off the list: the stretch in which every
-// entry sorts after the one before it, equal neighbours merged into the earlier one on the
-// way. It ends before the first entry that sorts below its predecessor, or at list_head,
-// which sorts below every entry. `rest` receives the node that followed it.
-Run take_run(EntryNode* first, EntryNode*& rest)
-{
-    EntryNode* last = first;
-    for (;;) {
-        EntryNode* const following = last->next;
-        const int order = compare_entries(last, following);
-        if (order > 0)
-            break;
-        if (order < 0) {
-            last = following;
-        } else {
-            merge_refs(last, following);
-            last->next = following->next;
-        }
-    }
-    rest = last->next;
-    last->next = &end_sentinel;
-    return { first, last, 0 };
-}
-
-// Runs merged late are long and scattered over the store: start fetching the two nodes
-// after `n`, and the key of `n` (wanted when the prefixes tie), while `n` is compared. A
-// prefetch is a hint that never faults, even of a null pointer; only the load of the
-// second node's address needs a node that is not end_sentinel, whose `next` is null.
-void fetch_ahead(const EntryNode* n)
-{
-    __builtin_prefetch(n->next);
-    __builtin_prefetch(n->key);
-    if (n != &end_sentinel && n->next != &end_sentinel)
-        __builtin_prefetch(n->next->next);
-}
-
-// Merges two runs that stood side by side in the list, `left` before `right`. The merge
-// is stable, and an entry of `right` equal to one of `left` is merged into it, so the
-// node that stays is the one that was read first. end_sentinel sorts above every entry,
-// so a run that is used up never wins a comparison; both used up compare equal and end
-// the merge.
-Run merge_runs(const Run& left, const Run& right)
-{
-    EntryNode* first = nullptr;
-    EntryNode** link = &first; // where the next node taken is linked in
-    EntryNode* last = nullptr;
-    // The first entry of each run not yet taken; end_sentinel once the run is used up.
-    EntryNode* from_left = left.first;
-    EntryNode* from_right = right.first;
-    for (;;) {
-        const int order = compare_entries(from_left, from_right);
-        if (order < 0) {
-            *link = last = from_left;
-            from_left = from_left->next;
-            fetch_ahead(from_left);
-        } else if (order > 0) {
-            *link = last = from_right;
-            from_right = from_right->next;
-            fetch_ahead(from_right);
-        } else {
-            if (from_left == &end_sentinel)
-                break;
-            merge_refs(from_left, from_right);
-            from_right = from_right->next;
-            continue;
-        }
-        link = &last->next;
-    }
-    // The last node taken was the last of its run, so it still leads to end_sentinel.
-    assert(last != nullptr && last->next == &end_sentinel);
-    return { first, last, left.level + 1 };
-}
-
-#ifndef NDEBUG
-// Whether every entry of the circular list sorts strictly after the one before it: the
-// sorted list holds no two equal entries.
-bool strictly_increasing()
-{
-    for (const EntryNode* e = list_head.next; e != &list_head; e = e->next) {
-        if (e->next != &list_head && compare_entries(e, e->next) >= 0)
-            return false;
-    }
-    return true;
-}
-#endif
-
-// Sorts the entry list, merging equal entries: a natural merge sort that merges the runs
-// like a binary counter counts, so that neighbouring runs of about equal size are merged
-// as soon as both exist, while they are still in the cache, instead of in whole passes
-// over the list. Which runs are merged when does not change the result: every merge joins
-// neighbours, keeps the earlier of equal entries and their references in reading order.
-void merge_sort()
-{
-    // The runs taken and not yet merged into a bigger one, in list order. Their levels
-    // decrease strictly from the bottom up (a new run is merged with the one below while
-    // the levels are equal), so a run at index i holds at least 2^(depth-1-i) natural runs
-    // and 64 of them are more than any list can fill.
-    std::array<Run, 64> pending;
-    std::size_t depth = 0;
-    EntryNode* rest = list_head.next;
-    while (rest != &list_head) {
-        Run taken = take_run(rest, rest);
-        while (depth > 0 && pending[depth - 1].level == taken.level)
-            taken = merge_runs(pending[--depth], taken);
-        assert(depth == 0 || pending[depth - 1].level > taken.level);
-        assert(depth < pending.size());
-        pending[depth++] = taken;
-    }
-    if (depth == 0)
-        return;
-    Run sorted = pending[--depth];
-    while (depth > 0)
-        sorted = merge_runs(pending[--depth], sorted);
-    list_head.next = sorted.first;
-    sorted.last->next = &list_head;
-    assert(strictly_increasing());
-}
-
 // The master index is written a few bytes at a time. Its pieces are gathered here and
 // handed to stdio a block at a time: one call a block instead of one (with its strlen) a
 // piece. Blocks still go through stdout, so a failed write is caught as before, when the
@@ -610,11 +451,33 @@ EntryNode* step(EntryNode* entry)
     return entry == &list_head ? entry : entry->next;
 }
 
-// Writes the master index of the sorted list.
-void write_index()
+// Writes one entry of the master index: its key, then its references in reading order.
+void write_entry(EntryNode* entry)
 {
     constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
-    put_text("\\input idxmergemac\n");
+    const char* key = entry->key;
+    put_text("\\I");
+    bool known = false;
+    if (key[0] == ' ') {
+        known = key[1] == ' ';
+    } else if (key[0] == '\\' && key[1] == '$') {
+        write_math_key(key);
+        write_refs(entry);
+        return;
+    } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
+        put_char('\\');
+        put_char(key[1]);
+        known = true;
+    }
+    if (!known)
+        std::fprintf(stderr, "idxmerge: `%s' has unknown format!\n", key);
+    write_key(key);
+    write_refs(entry);
+}
+
+// Writes the entries of the sorted list, for a sort that did not write them itself.
+void write_entries()
+{
     // Once sorted, the entries lie scattered over the stores, and writing one would wait
     // on its node, its key and its references in turn. So the key and newest reference of
     // the entry FAR_AHEAD places on, then the text of the one NEAR_AHEAD places on, are
@@ -635,26 +498,181 @@ void write_index()
         if (near->refs != nullptr)
             __builtin_prefetch(near->refs->text);
         near = step(near);
-        const char* key = entry->key;
-        put_text("\\I");
-        bool known = false;
-        if (key[0] == ' ') {
-            known = key[1] == ' ';
-        } else if (key[0] == '\\' && key[1] == '$') {
-            write_math_key(key);
-            write_refs(entry);
-            continue;
-        } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
-            put_char('\\');
-            put_char(key[1]);
-            known = true;
-        }
-        if (!known)
-            std::fprintf(stderr, "idxmerge: `%s' has unknown format!\n", key);
-        write_key(key);
-        write_refs(entry);
+        write_entry(entry);
     }
-    put_text("\\fin\n");
+}
+
+// Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
+// sentinels are known by themselves, not by their keys, so every entry lies between them.
+int compare_entries(const EntryNode* a, const EntryNode* b)
+{
+    // Fast path, for most comparisons: differing prefixes give the sign of the full
+    // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
+    if (a->order != b->order) {
+        const int order = a->order < b->order ? -1 : 1;
+        assert(a == &list_head || b == &list_head || a == &end_sentinel || b == &end_sentinel
+            || (order < 0) == (collation::compare_keys(a->key, b->key) < 0));
+        return order;
+    }
+    if (a == b)
+        return 0;
+    if (a == &list_head || b == &end_sentinel)
+        return -1;
+    if (b == &list_head || a == &end_sentinel)
+        return 1;
+    return collation::compare_keys(a->key, b->key);
+}
+
+// Puts b's references in front of a's (both newest first), so that in reading order a's
+// come first; b then leaves the list.
+void merge_refs(EntryNode* a, EntryNode* b)
+{
+    RefNode* oldest = b->refs;
+    while (oldest->next != nullptr)
+        oldest = oldest->next;
+    oldest->next = a->refs;
+    a->refs = b->refs;
+}
+
+// A run of the merge sort: entries from `first` to `last` in strictly increasing order
+// (equal ones already merged), linked through `next`, the last one's `next` being
+// end_sentinel. It holds 2^`level` of the natural runs of the list, merged.
+struct Run {
+    EntryNode* first;
+    EntryNode* last;
+    unsigned level;
+};
+
+// Takes the natural run that starts at `first` off the list: the stretch in which every
+// entry sorts after the one before it, equal neighbours merged into the earlier one on the
+// way. It ends before the first entry that sorts below its predecessor, or at list_head,
+// which sorts below every entry. `rest` receives the node that followed it.
+Run take_run(EntryNode* first, EntryNode*& rest)
+{
+    EntryNode* last = first;
+    for (;;) {
+        EntryNode* const following = last->next;
+        const int order = compare_entries(last, following);
+        if (order > 0)
+            break;
+        if (order < 0) {
+            last = following;
+        } else {
+            merge_refs(last, following);
+            last->next = following->next;
+        }
+    }
+    rest = last->next;
+    last->next = &end_sentinel;
+    return { first, last, 0 };
+}
+
+// Runs merged late are long and scattered over the store: start fetching the two nodes
+// after `n`, and the key of `n` (wanted when the prefixes tie), while `n` is compared. A
+// prefetch is a hint that never faults, even of a null pointer; only the load of the
+// second node's address needs a node that is not end_sentinel, whose `next` is null.
+void fetch_ahead(const EntryNode* n)
+{
+    __builtin_prefetch(n->next);
+    __builtin_prefetch(n->key);
+    if (n != &end_sentinel && n->next != &end_sentinel)
+        __builtin_prefetch(n->next->next);
+}
+
+// Merges two runs that stood side by side in the list, `left` before `right`. The merge
+// is stable, and an entry of `right` equal to one of `left` is merged into it, so the
+// node that stays is the one that was read first. end_sentinel sorts above every entry,
+// so a run that is used up never wins a comparison; both used up compare equal and end
+// the merge.
+//
+// The last merge of the sort, WRITE, also writes each entry as it takes it: the entry is
+// complete then (an equal one of `right` can only come before it is taken, as each run
+// increases strictly), the entries come in their final order, and the node, just
+// compared, is still in the cache, where a walk over the sorted list afterwards would
+// wait on every node.
+template <bool WRITE> Run merge_runs(const Run& left, const Run& right)
+{
+    EntryNode* first = nullptr;
+    EntryNode** link = &first; // where the next node taken is linked in
+    EntryNode* last = nullptr;
+    // The first entry of each run not yet taken; end_sentinel once the run is used up.
+    EntryNode* from_left = left.first;
+    EntryNode* from_right = right.first;
+    for (;;) {
+        const int order = compare_entries(from_left, from_right);
+        if (order < 0) {
+            *link = last = from_left;
+            from_left = from_left->next;
+            fetch_ahead(from_left);
+        } else if (order > 0) {
+            *link = last = from_right;
+            from_right = from_right->next;
+            fetch_ahead(from_right);
+        } else {
+            if (from_left == &end_sentinel)
+                break;
+            merge_refs(from_left, from_right);
+            from_right = from_right->next;
+            continue;
+        }
+        if constexpr (WRITE)
+            write_entry(last);
+        link = &last->next;
+    }
+    // The last node taken was the last of its run, so it still leads to end_sentinel.
+    assert(last != nullptr && last->next == &end_sentinel);
+    return { first, last, left.level + 1 };
+}
+
+#ifndef NDEBUG
+// Whether every entry of the circular list sorts strictly after the one before it: the
+// sorted list holds no two equal entries.
+bool strictly_increasing()
+{
+    for (const EntryNode* e = list_head.next; e != &list_head; e = e->next) {
+        if (e->next != &list_head && compare_entries(e, e->next) >= 0)
+            return false;
+    }
+    return true;
+}
+#endif
+
+// Sorts the entry list, merging equal entries: a natural merge sort that merges the runs
+// like a binary counter counts, so that neighbouring runs of about equal size are merged
+// as soon as both exist, while they are still in the cache, instead of in whole passes
+// over the list. Which runs are merged when does not change the result: every merge joins
+// neighbours, keeps the earlier of equal entries and their references in reading order.
+// The last merge, when there is one, writes the entries of the master index; returns
+// whether it did.
+bool merge_sort()
+{
+    // The runs taken and not yet merged into a bigger one, in list order. Their levels
+    // decrease strictly from the bottom up (a new run is merged with the one below while
+    // the levels are equal), so a run at index i holds at least 2^(depth-1-i) natural runs
+    // and 64 of them are more than any list can fill.
+    std::array<Run, 64> pending;
+    std::size_t depth = 0;
+    EntryNode* rest = list_head.next;
+    while (rest != &list_head) {
+        Run taken = take_run(rest, rest);
+        while (depth > 0 && pending[depth - 1].level == taken.level)
+            taken = merge_runs<false>(pending[--depth], taken);
+        assert(depth == 0 || pending[depth - 1].level > taken.level);
+        assert(depth < pending.size());
+        pending[depth++] = taken;
+    }
+    if (depth == 0)
+        return false;
+    Run sorted = pending[--depth];
+    const bool written = depth > 0;
+    for (; depth > 1; --depth)
+        sorted = merge_runs<false>(pending[depth - 1], sorted);
+    if (depth == 1)
+        sorted = merge_runs<true>(pending[0], sorted);
+    list_head.next = sorted.first;
+    sorted.last->next = &list_head;
+    assert(strictly_increasing());
+    return written;
 }
 
 } // namespace
@@ -666,8 +684,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         read_listing(argv[i]);
     list_tail->next = &list_head;
-    merge_sort();
-    write_index();
+    put_text("\\input idxmergemac\n");
+    if (!merge_sort())
+        write_entries();
+    put_text("\\fin\n");
     output.flush();
     exit_program(0);
 }
