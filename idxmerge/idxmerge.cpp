@@ -13,6 +13,7 @@
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
 // string store can't grow, 254 when a node store can't grow; 1 when standard output
 // can't be written.
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -87,9 +88,10 @@ std::array<char, KEY_SIZE> key_buf;
 std::size_t key_length = 0;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf;
-// Stdio buffers for the index file being read and for the master index: both are large.
-std::array<char, 65536> index_stream_buf;
-std::array<char, 65536> output_buf;
+// The index file being read, a block at a time: read_index_line takes its lines from here.
+std::array<char, 65536> index_block;
+std::size_t index_block_at = 0; // the first byte not yet taken
+std::size_t index_block_length = 0;
 
 // Copies `s`, of `n` characters, into the string store; a string too long for one block
 // is cut to fit.
@@ -138,6 +140,46 @@ bool read_line(FILE* stream)
     return fgets_unlocked(line_buf.data(), LINE_SIZE, stream) != nullptr;
 }
 
+// Reads the next line of the index file into line_buf, as read_line does: the line with
+// its newline, or its first 99 characters, then a zero; false at the end of the file or
+// when a read fails on the way, as fgets does. It takes the lines from index_block, which
+// is filled a block at a time, instead of calling stdio for each line: an index has a
+// great many short lines. The file is read through its unbuffered stream, so stdio still
+// records a failed read for ferror.
+bool read_index_line(FILE* stream)
+{
+    std::size_t length = 0;
+    constexpr std::size_t MOST = LINE_SIZE - 1;
+    while (length < MOST) {
+        if (index_block_at == index_block_length) {
+            // A read that failed after part of a block stops the reading where the next
+            // read would have been, as with fgets.
+            if (std::ferror(stream) != 0)
+                return false;
+            index_block_at = 0;
+            index_block_length
+                = fread_unlocked(index_block.data(), 1, index_block.size(), stream);
+            if (index_block_length == 0) {
+                if (std::ferror(stream) != 0)
+                    return false;
+                break;
+            }
+        }
+        const char* const from = &index_block[index_block_at];
+        std::size_t take = std::min(MOST - length, index_block_length - index_block_at);
+        const void* const newline = std::memchr(from, '\n', take);
+        if (newline != nullptr)
+            take = static_cast<std::size_t>(static_cast<const char*>(newline) - from) + 1;
+        std::memcpy(&line_buf[length], from, take);
+        length += take;
+        index_block_at += take;
+        if (newline != nullptr)
+            break;
+    }
+    line_buf[length] = '\0';
+    return length != 0;
+}
+
 // The text in line_buf, up to its terminating zero.
 std::string_view line_text()
 {
@@ -171,7 +213,7 @@ bool read_title(FILE* stream, const char* name)
 // ends first.
 bool read_continuation(FILE* stream, const char* name)
 {
-    if (read_line(stream))
+    if (read_index_line(stream))
         return true;
     if (std::ferror(stream) != 0)
         std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
@@ -237,7 +279,7 @@ void read_index(FILE* stream, const char* name)
     length += TITLE_PART_END.copy(&part[length], TITLE_PART_END.size());
     part[length] = '\0';
     const char* const title_part = save_string(part.data(), length);
-    while (read_line(stream)) {
+    while (read_index_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
                 std::fprintf(stderr, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
@@ -299,9 +341,165 @@ void read_listing(char* name)
         std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
         return;
     }
-    std::setvbuf(stream, index_stream_buf.data(), _IOFBF, index_stream_buf.size());
+    // read_index_line does the buffering.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    index_block_at = 0;
+    index_block_length = 0;
     read_index(stream, name);
     std::fclose(stream);
+}
+
+// The master index is written a few bytes at a time. Its pieces are gathered here and
+// handed to stdio a block at a time: one call a block instead of one (with its strlen) a
+// piece. Blocks still go through stdout, so a failed write is caught as before, when the
+// program closes standard output.
+class OutputBuffer {
+public:
+    // Hands what is gathered to stdio; called before the program ends.
+    void flush()
+    {
+        fwrite_unlocked(bytes_.data(), 1, length_, stdout);
+        length_ = 0;
+    }
+    void put_char(char c)
+    {
+        if (length_ == bytes_.size())
+            flush();
+        bytes_[length_++] = c;
+    }
+    // Copies `text` up to its terminating zero, each underscore escaped when `escape`.
+    // One pass over the text, without measuring it first: the pieces are short. The loop
+    // keeps its place in a local pointer, which the byte stores can't be taken to change.
+    void put_text(const char* text, bool escape = false)
+    {
+        char* out = bytes_.data() + length_;
+        // Room for two bytes, an underscore and its escape, is left before the end.
+        char* const last = bytes_.data() + bytes_.size() - 1;
+        for (;; ++text) {
+            const char c = *text;
+            if (c == '\0')
+                break;
+            if (out >= last) {
+                length_ = static_cast<std::size_t>(out - bytes_.data());
+                flush();
+                out = bytes_.data();
+            }
+            if (escape && c == '_')
+                *out++ = '\\';
+            *out++ = c;
+        }
+        length_ = static_cast<std::size_t>(out - bytes_.data());
+    }
+
+private:
+    std::array<char, 65536> bytes_;
+    std::size_t length_ = 0;
+};
+
+OutputBuffer output;
+
+void put_text(const char* text)
+{
+    output.put_text(text);
+}
+
+void put_char(char c)
+{
+    output.put_char(c);
+}
+
+// Writes the key from its brace on, each underscore escaped.
+void write_key(const char* key)
+{
+    output.put_text(key + 2, true);
+}
+
+// Writes a "\$" key as math: the text inside its braces, underscores as "x".
+void write_math_key(const char* key)
+{
+    put_text("$\\");
+    for (const char* c = key + 3; *c != '\0' && *c != '}'; ++c)
+        put_char(*c == '_' ? 'x' : *c);
+    put_char('$');
+}
+
+// Writes an entry's references in reading order, each listing's group led by its title.
+void write_refs(EntryNode* entry)
+{
+    RefNode* in_order = nullptr;
+    for (RefNode* r = entry->refs; r != nullptr;) {
+        __builtin_prefetch(r->text); // wanted in the second walk
+        RefNode* older = r->next;
+        r->next = in_order;
+        in_order = r;
+        r = older;
+    }
+    entry->refs = in_order;
+    for (RefNode* r = in_order; r != nullptr; r = r->next) {
+        if (r->title_part != nullptr)
+            put_text(r->title_part);
+        put_text(r->text);
+        if (r->next != nullptr)
+            put_char('\n');
+    }
+    put_text(".\n");
+}
+
+// Steps `entry` one entry on, unless it is list_head, where the list ends.
+EntryNode* step(EntryNode* entry)
+{
+    return entry == &list_head ? entry : entry->next;
+}
+
+// Writes one entry of the master index: its key, then its references in reading order.
+void write_entry(EntryNode* entry)
+{
+    constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
+    const char* key = entry->key;
+    put_text("\\I");
+    bool known = false;
+    if (key[0] == ' ') {
+        known = key[1] == ' ';
+    } else if (key[0] == '\\' && key[1] == '$') {
+        write_math_key(key);
+        write_refs(entry);
+        return;
+    } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
+        put_char('\\');
+        put_char(key[1]);
+        known = true;
+    }
+    if (!known)
+        std::fprintf(stderr, "idxmerge: `%s' has unknown format!\n", key);
+    write_key(key);
+    write_refs(entry);
+}
+
+// Writes the entries of the sorted list, for a sort that did not write them itself.
+void write_entries()
+{
+    // Once sorted, the entries lie scattered over the stores, and writing one would wait
+    // on its node, its key and its references in turn. So the key and newest reference of
+    // the entry FAR_AHEAD places on, then the text of the one NEAR_AHEAD places on, are
+    // fetched early. A prefetch is a hint that never faults; the two cursors stay on
+    // list_head once they reach it, whose fields are valid too.
+    constexpr int FAR_AHEAD = 16;
+    constexpr int NEAR_AHEAD = 8;
+    EntryNode* far = list_head.next;
+    EntryNode* near = far;
+    for (int i = 0; i < FAR_AHEAD; ++i)
+        far = step(far);
+    for (int i = 0; i < NEAR_AHEAD; ++i)
+        near = step(near);
+    for (EntryNode* entry = list_head.next; entry != &list_head; entry = entry->next) {
+        __builtin_prefetch(far->key);
+        __builtin_prefetch(far->refs);
+        far = step(far);
+        if (near->refs != nullptr)
+            __builtin_prefetch(near->refs->text);
+        near = step(near);
+        write_entry(entry);
+    }
 }
 
 // Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
@@ -386,7 +584,13 @@ void fetch_ahead(const EntryNode* n)
 // node that stays is the one that was read first. end_sentinel sorts above every entry,
 // so a run that is used up never wins a comparison; both used up compare equal and end
 // the merge.
-Run merge_runs(const Run& left, const Run& right)
+//
+// The last merge of the sort, WRITE, also writes each entry as it takes it: the entry is
+// complete then (an equal one of `right` can only come before it is taken, as each run
+// increases strictly), the entries come in their final order, and the node, just
+// compared, is still in the cache, where a walk over the sorted list afterwards would
+// wait on every node.
+template <bool WRITE> Run merge_runs(const Run& left, const Run& right)
 {
     EntryNode* first = nullptr;
     EntryNode** link = &first; // where the next node taken is linked in
@@ -411,6 +615,8 @@ Run merge_runs(const Run& left, const Run& right)
             from_right = from_right->next;
             continue;
         }
+        if constexpr (WRITE)
+            write_entry(last);
         link = &last->next;
     }
     // The last node taken was the last of its run, so it still leads to end_sentinel.
@@ -436,7 +642,9 @@ bool strictly_increasing()
 // as soon as both exist, while they are still in the cache, instead of in whole passes
 // over the list. Which runs are merged when does not change the result: every merge joins
 // neighbours, keeps the earlier of equal entries and their references in reading order.
-void merge_sort()
+// The last merge, when there is one, writes the entries of the master index; returns
+// whether it did.
+bool merge_sort()
 {
     // The runs taken and not yet merged into a bigger one, in list order. Their levels
     // decrease strictly from the bottom up (a new run is merged with the one below while
@@ -448,129 +656,23 @@ void merge_sort()
     while (rest != &list_head) {
         Run taken = take_run(rest, rest);
         while (depth > 0 && pending[depth - 1].level == taken.level)
-            taken = merge_runs(pending[--depth], taken);
+            taken = merge_runs<false>(pending[--depth], taken);
         assert(depth == 0 || pending[depth - 1].level > taken.level);
         assert(depth < pending.size());
         pending[depth++] = taken;
     }
     if (depth == 0)
-        return;
+        return false;
     Run sorted = pending[--depth];
-    while (depth > 0)
-        sorted = merge_runs(pending[--depth], sorted);
+    const bool written = depth > 0;
+    for (; depth > 1; --depth)
+        sorted = merge_runs<false>(pending[depth - 1], sorted);
+    if (depth == 1)
+        sorted = merge_runs<true>(pending[0], sorted);
     list_head.next = sorted.first;
     sorted.last->next = &list_head;
     assert(strictly_increasing());
-}
-
-// Output goes through the unlocked stdio calls: the program has one thread, and the
-// master index is written a few bytes at a time.
-void put_text(const char* text)
-{
-    fputs_unlocked(text, stdout);
-}
-
-void put_char(char c)
-{
-    putchar_unlocked(c);
-}
-
-// Writes the key from its brace on, each underscore escaped.
-void write_key(const char* key)
-{
-    for (const char* c = key + 2;;) {
-        const std::size_t plain = std::strcspn(c, "_");
-        fwrite_unlocked(c, 1, plain, stdout);
-        c += plain;
-        if (*c == '\0')
-            return;
-        put_text("\\_");
-        ++c;
-    }
-}
-
-// Writes a "\$" key as math: the text inside its braces, underscores as "x".
-void write_math_key(const char* key)
-{
-    put_text("$\\");
-    for (const char* c = key + 3; *c != '\0' && *c != '}'; ++c)
-        put_char(*c == '_' ? 'x' : *c);
-    put_char('$');
-}
-
-// Writes an entry's references in reading order, each listing's group led by its title.
-void write_refs(EntryNode* entry)
-{
-    RefNode* in_order = nullptr;
-    for (RefNode* r = entry->refs; r != nullptr;) {
-        __builtin_prefetch(r->text); // wanted in the second walk
-        RefNode* older = r->next;
-        r->next = in_order;
-        in_order = r;
-        r = older;
-    }
-    entry->refs = in_order;
-    for (RefNode* r = in_order; r != nullptr; r = r->next) {
-        if (r->title_part != nullptr)
-            put_text(r->title_part);
-        put_text(r->text);
-        if (r->next != nullptr)
-            put_char('\n');
-    }
-    put_text(".\n");
-}
-
-// Steps `entry` one entry on, unless it is list_head, where the list ends.
-EntryNode* step(EntryNode* entry)
-{
-    return entry == &list_head ? entry : entry->next;
-}
-
-// Writes the master index of the sorted list.
-void write_index()
-{
-    constexpr std::string_view ESCAPED_STYLES = "&.9\\|";
-    put_text("\\input idxmergemac\n");
-    // Once sorted, the entries lie scattered over the stores, and writing one would wait
-    // on its node, its key and its references in turn. So the key and newest reference of
-    // the entry FAR_AHEAD places on, then the text of the one NEAR_AHEAD places on, are
-    // fetched early. A prefetch is a hint that never faults; the two cursors stay on
-    // list_head once they reach it, whose fields are valid too.
-    constexpr int FAR_AHEAD = 16;
-    constexpr int NEAR_AHEAD = 8;
-    EntryNode* far = list_head.next;
-    EntryNode* near = far;
-    for (int i = 0; i < FAR_AHEAD; ++i)
-        far = step(far);
-    for (int i = 0; i < NEAR_AHEAD; ++i)
-        near = step(near);
-    for (EntryNode* entry = list_head.next; entry != &list_head; entry = entry->next) {
-        __builtin_prefetch(far->key);
-        __builtin_prefetch(far->refs);
-        far = step(far);
-        if (near->refs != nullptr)
-            __builtin_prefetch(near->refs->text);
-        near = step(near);
-        const char* key = entry->key;
-        put_text("\\I");
-        bool known = false;
-        if (key[0] == ' ') {
-            known = key[1] == ' ';
-        } else if (key[0] == '\\' && key[1] == '$') {
-            write_math_key(key);
-            write_refs(entry);
-            continue;
-        } else if (key[0] == '\\' && ESCAPED_STYLES.find(key[1]) != std::string_view::npos) {
-            put_char('\\');
-            put_char(key[1]);
-            known = true;
-        }
-        if (!known)
-            std::fprintf(stderr, "idxmerge: `%s' has unknown format!\n", key);
-        write_key(key);
-        write_refs(entry);
-    }
-    put_text("\\fin\n");
+    return written;
 }
 
 } // namespace
@@ -579,11 +681,13 @@ int main(int argc, char** argv)
 {
     guard_standard_descriptors();
     set_output_check_name("idxmerge");
-    std::setvbuf(stdout, output_buf.data(), _IOFBF, output_buf.size());
     for (int i = 1; i < argc; ++i)
         read_listing(argv[i]);
     list_tail->next = &list_head;
-    merge_sort();
-    write_index();
+    put_text("\\input idxmergemac\n");
+    if (!merge_sort())
+        write_entries();
+    put_text("\\fin\n");
+    output.flush();
     exit_program(0);
 }

@@ -232,6 +232,16 @@ INSTANTIATE_TEST_SUITE_P(Merging, Merges,
             "\\I{x}\\unskip, {\\sc A}~1\n2\n\\unskip, {\\sc B}~3\n4\n5\n"
             "\\unskip, {\\sc C}~7\n\\unskip, {\\sc C}~8\n9.\n"
             "\\I{z}\\unskip, {\\sc A}~0.\n" },
+        // Three runs, [c] [b] [a .. e]: the last merge, which writes, meets equal entries,
+        // continuations, a math key and keys of unknown format, warned in order.
+        Case{ "ThreeRuns",
+            listing_a("\\I  {c}, 1.\n\\I  {b}, 2.\n\\I  {a}, 3.\n\\I  {b}, 4.\n\\Ix {bb}, 5.\n"
+                      "\\I  {c}, 6\n7.\n\\I\\${d_1}, 8.\n\\Iy {e}, 9.\n"),
+            { "a.lst" },
+            "\\I{a}\\unskip, {\\sc A}~3.\n\\I{b}\\unskip, {\\sc A}~2\n\\unskip, {\\sc A}~4.\n"
+            "\\I{bb}\\unskip, {\\sc A}~5.\n\\I{c}\\unskip, {\\sc A}~1\n\\unskip, {\\sc A}~6\n7.\n"
+            "\\I$\\dx1$\\unskip, {\\sc A}~8.\n\\I{e}\\unskip, {\\sc A}~9.\n",
+            "idxmerge: `x {bb}' has unknown format!\nidxmerge: `y {e}' has unknown format!\n" },
         Case{ "CaseKeepsEntriesApart", listing_a("\\I  {foo}, 1.\n\\I  {Foo}, 2.\n"), { "a.lst" },
             "\\I{Foo}\\unskip, {\\sc A}~2.\n\\I{foo}\\unskip, {\\sc A}~1.\n" },
         Case{ "StyleKeepsEntriesApart", listing_a("\\I\\|{foo}, 1.\n\\I  {foo}, 2.\n"), { "a.lst" },
@@ -331,6 +341,26 @@ std::string key_name(int k)
     std::snprintf(name, sizeof name, "k%04d", k);
     return name;
 }
+
+// A master index of several output blocks, its keys escaped at varying distances from a
+// block's end.
+Case many_blocks()
+{
+    constexpr int KEYS = 5000;
+    std::string index;
+    std::string out;
+    for (int k = 0; k < KEYS; ++k) {
+        const auto tail = static_cast<std::size_t>(k % 3);
+        index += "\\I  {" + key_name(k) + std::string(tail, '_') + "}, " + std::to_string(k) + ".\n";
+        std::string written = key_name(k);
+        for (std::size_t i = 0; i < tail; ++i)
+            written += "\\_";
+        out += "\\I{" + written + "}\\unskip, {\\sc A}~" + std::to_string(k) + ".\n";
+    }
+    return { "ManyBlocks", listing_a(index), { "a.lst" }, out };
+}
+
+INSTANTIATE_TEST_SUITE_P(LongOutput, Merges, ::testing::Values(many_blocks()), RowName());
 
 // Three listings of shuffled keys, every key in two or three of them and twice in one:
 // every key comes out once, in order, with its references in reading order.
