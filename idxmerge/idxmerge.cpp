@@ -157,8 +157,7 @@ bool read_index_line(FILE* stream)
             if (std::ferror(stream) != 0)
                 return false;
             index_block_at = 0;
-            index_block_length
-                = fread_unlocked(index_block.data(), 1, index_block.size(), stream);
+            index_block_length = fread_unlocked(index_block.data(), 1, index_block.size(), stream);
             if (index_block_length == 0) {
                 if (std::ferror(stream) != 0)
                     return false;

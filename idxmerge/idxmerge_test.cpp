@@ -351,7 +351,8 @@ Case many_blocks()
     std::string out;
     for (int k = 0; k < KEYS; ++k) {
         const auto tail = static_cast<std::size_t>(k % 3);
-        index += "\\I  {" + key_name(k) + std::string(tail, '_') + "}, " + std::to_string(k) + ".\n";
+        index
+            += "\\I  {" + key_name(k) + std::string(tail, '_') + "}, " + std::to_string(k) + ".\n";
         std::string written = key_name(k);
         for (std::size_t i = 0; i < tail; ++i)
             written += "\\_";
