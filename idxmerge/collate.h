@@ -91,6 +91,27 @@ constexpr int compare_keys(const char* x, const char* y)
     return static_cast<signed char>(x[1]) - static_cast<signed char>(y[1]);
 }
 
+// compare_keys, with the same result, quicker for keys that begin alike, as keys whose
+// prefixes tie do: the bytes the two texts share are passed without weighing them. Past
+// them, texts equal to their ends leave the style pair to decide, and a byte whose weight
+// differs from the other's decides by the weights, as compare_keys would there; anything
+// else (letters that differ only in case, bytes of weight 0) goes to compare_keys.
+constexpr int compare_keys_quick(const char* x, const char* y)
+{
+    std::size_t i = KEY_TEXT_START;
+    while (x[i] == y[i] && x[i] != '\0')
+        ++i;
+    if (x[i] == y[i]) {
+        if (x[0] != y[0])
+            return static_cast<signed char>(x[0]) - static_cast<signed char>(y[0]);
+        return static_cast<signed char>(x[1]) - static_cast<signed char>(y[1]);
+    }
+    const int d = ord[byte_at(x, i)] - ord[byte_at(y, i)];
+    if (d != 0)
+        return d;
+    return compare_keys(x, y);
+}
+
 // The order prefix: the weights of the first ORDER_SLOTS characters of the key's text,
 // 7 bits each, in two words, the first character in the highest slot of `high`. Packing
 // stops at the first character of weight 0 (the key's end among them) and leaves the

@@ -8,6 +8,7 @@
 namespace {
 
 using collation::compare_keys;
+using collation::compare_keys_quick;
 using collation::pack_order;
 
 int sign(int v)
@@ -32,12 +33,15 @@ struct Pair {
 
 class Keys : public ::testing::TestWithParam<Pair> { };
 
-// The full comparison orders the pair, both ways round; a prefix that differs agrees.
+// The full comparison orders the pair, both ways round, and the quick one gives the same
+// result; a prefix that differs agrees.
 TEST_P(Keys, PrefixAgreesWithFullComparison)
 {
     const Pair& p = GetParam();
     EXPECT_EQ(sign(compare_keys(p.x.c_str(), p.y.c_str())), p.order);
     EXPECT_EQ(sign(compare_keys(p.y.c_str(), p.x.c_str())), -p.order);
+    EXPECT_EQ(compare_keys_quick(p.x.c_str(), p.y.c_str()), compare_keys(p.x.c_str(), p.y.c_str()));
+    EXPECT_EQ(compare_keys_quick(p.y.c_str(), p.x.c_str()), compare_keys(p.y.c_str(), p.x.c_str()));
     const int by_prefix = prefix_sign(p.x, p.y);
     if (by_prefix != 0) {
         EXPECT_EQ(by_prefix, p.order);
@@ -65,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Collation, Keys,
     RowName());
 
 // Random keys from stems they share, so that many are prefixes of each other, over an
-// alphabet with bytes of weight 0, the byte 128, letters of both cases and the braces.
+// alphabet with bytes of weight 0, the byte 128, letters of both cases and the braces. The
+// prefix agrees with the full comparison wherever it decides, and the quick comparison
+// gives the full one's result on every pair.
 TEST(Keys, PrefixAgreesOnRandomKeys)
 {
     const std::string alphabet = "} \1\37aAbB_09{~\177\200\201\377";
@@ -90,6 +96,8 @@ TEST(Keys, PrefixAgreesOnRandomKeys)
     std::size_t tied = 0;
     for (const std::string& x : keys) {
         for (const std::string& y : keys) {
+            ASSERT_EQ(compare_keys_quick(x.c_str(), y.c_str()), compare_keys(x.c_str(), y.c_str()))
+                << "keys `" << x << "' and `" << y << "'";
             const int by_prefix = prefix_sign(x, y);
             if (by_prefix == 0) {
                 ++tied;

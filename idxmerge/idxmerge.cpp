@@ -80,6 +80,8 @@ EntryNode list_head{ "  {", nullptr, nullptr, collation::ORDER_LOWEST };
 EntryNode end_sentinel{ "  {\200}", nullptr, nullptr, collation::ORDER_HIGHEST };
 // The last entry finished so far.
 EntryNode* list_tail = &list_head;
+// The number of entries on the list.
+std::size_t entry_count = 0;
 
 // One line of input, or the first 99 characters of a longer line.
 std::array<char, LINE_SIZE> line_buf;
@@ -308,6 +310,7 @@ void read_index(FILE* stream, const char* name)
         EntryNode* entry = new_node(entry_store);
         list_tail->next = entry;
         list_tail = entry;
+        ++entry_count;
         entry->key = save_string(key_buf.data(), key_length);
         entry->order = collation::pack_order(key_buf.data());
         entry->refs = ref;
@@ -366,10 +369,21 @@ public:
             flush();
         bytes_[length_++] = c;
     }
-    // Copies `text` up to its terminating zero, each underscore escaped when `escape`.
-    // One pass over the text, without measuring it first: the pieces are short. The loop
-    // keeps its place in a local pointer, which the byte stores can't be taken to change.
-    void put_text(const char* text, bool escape = false)
+    // Copies the stored string `text`, up to its terminating zero. No stored string is
+    // longer than a string block, so one that fits the room left fits, as asserted, and
+    // stpcpy copies it many bytes at a time.
+    void put_text(const char* text)
+    {
+        static_assert(sizeof(bytes_) > STRING_BLOCK_SIZE);
+        if (bytes_.size() - length_ < STRING_BLOCK_SIZE)
+            flush();
+        assert(std::strlen(text) < bytes_.size() - length_);
+        length_ = static_cast<std::size_t>(stpcpy(bytes_.data() + length_, text) - bytes_.data());
+    }
+    // Copies `text` up to its terminating zero, each underscore escaped. One pass over the
+    // text, without measuring it first: keys are short. The loop keeps its place in a local
+    // pointer, which the byte stores can't be taken to change.
+    void put_escaped(const char* text)
     {
         char* out = bytes_.data() + length_;
         // Room for two bytes, an underscore and its escape, is left before the end.
@@ -383,7 +397,7 @@ public:
                 flush();
                 out = bytes_.data();
             }
-            if (escape && c == '_')
+            if (c == '_')
                 *out++ = '\\';
             *out++ = c;
         }
@@ -410,7 +424,7 @@ void put_char(char c)
 // Writes the key from its brace on, each underscore escaped.
 void write_key(const char* key)
 {
-    output.put_text(key + 2, true);
+    output.put_escaped(key + 2);
 }
 
 // Writes a "\$" key as math: the text inside its braces, underscores as "x".
@@ -444,12 +458,6 @@ void write_refs(EntryNode* entry)
     put_text(".\n");
 }
 
-// Steps `entry` one entry on, unless it is list_head, where the list ends.
-EntryNode* step(EntryNode* entry)
-{
-    return entry == &list_head ? entry : entry->next;
-}
-
 // Writes one entry of the master index: its key, then its references in reading order.
 void write_entry(EntryNode* entry)
 {
@@ -474,36 +482,22 @@ void write_entry(EntryNode* entry)
     write_refs(entry);
 }
 
-// Writes the entries of the sorted list, for a sort that did not write them itself.
-void write_entries()
+// compare_entries for two entries whose prefixes tie, out of line, so that the fast path
+// stays small where it is inlined.
+[[gnu::noinline]] int compare_tied(const EntryNode* a, const EntryNode* b)
 {
-    // Once sorted, the entries lie scattered over the stores, and writing one would wait
-    // on its node, its key and its references in turn. So the key and newest reference of
-    // the entry FAR_AHEAD places on, then the text of the one NEAR_AHEAD places on, are
-    // fetched early. A prefetch is a hint that never faults; the two cursors stay on
-    // list_head once they reach it, whose fields are valid too.
-    constexpr int FAR_AHEAD = 16;
-    constexpr int NEAR_AHEAD = 8;
-    EntryNode* far = list_head.next;
-    EntryNode* near = far;
-    for (int i = 0; i < FAR_AHEAD; ++i)
-        far = step(far);
-    for (int i = 0; i < NEAR_AHEAD; ++i)
-        near = step(near);
-    for (EntryNode* entry = list_head.next; entry != &list_head; entry = entry->next) {
-        __builtin_prefetch(far->key);
-        __builtin_prefetch(far->refs);
-        far = step(far);
-        if (near->refs != nullptr)
-            __builtin_prefetch(near->refs->text);
-        near = step(near);
-        write_entry(entry);
-    }
+    if (a == b)
+        return 0;
+    if (a == &list_head || b == &end_sentinel)
+        return -1;
+    if (b == &list_head || a == &end_sentinel)
+        return 1;
+    return collation::compare_keys_quick(a->key, b->key);
 }
 
 // Negative when a sorts first, zero for equal keys, positive when b sorts first. The two
 // sentinels are known by themselves, not by their keys, so every entry lies between them.
-int compare_entries(const EntryNode* a, const EntryNode* b)
+inline int compare_entries(const EntryNode* a, const EntryNode* b)
 {
     // Fast path, for most comparisons: differing prefixes give the sign of the full
     // comparison (collate.h says why), and the sentinels' prefixes bound every entry's.
@@ -513,13 +507,7 @@ int compare_entries(const EntryNode* a, const EntryNode* b)
             || (order < 0) == (collation::compare_keys(a->key, b->key) < 0));
         return order;
     }
-    if (a == b)
-        return 0;
-    if (a == &list_head || b == &end_sentinel)
-        return -1;
-    if (b == &list_head || a == &end_sentinel)
-        return 1;
-    return collation::compare_keys(a->key, b->key);
+    return compare_tied(a, b);
 }
 
 // Puts b's references in front of a's (both newest first), so that in reading order a's
@@ -545,15 +533,18 @@ struct Run {
 // Takes the natural run that starts at `first` off the list: the stretch in which every
 // entry sorts after the one before it, equal neighbours merged into the earlier one on the
 // way. It ends before the first entry that sorts below its predecessor, or at list_head,
-// which sorts below every entry. `rest` receives the node that followed it.
-Run take_run(EntryNode* first, EntryNode*& rest)
+// which sorts below every entry. `rest` receives the node that followed it, and `taken`
+// grows by the number of entries taken, merged ones included.
+Run take_run(EntryNode* first, EntryNode*& rest, std::size_t& taken)
 {
     EntryNode* last = first;
+    ++taken;
     for (;;) {
         EntryNode* const following = last->next;
         const int order = compare_entries(last, following);
         if (order > 0)
             break;
+        ++taken;
         if (order < 0) {
             last = following;
         } else {
@@ -566,14 +557,15 @@ Run take_run(EntryNode* first, EntryNode*& rest)
     return { first, last, 0 };
 }
 
-// Runs merged late are long and scattered over the store: start fetching the two nodes
-// after `n`, and the key of `n` (wanted when the prefixes tie), while `n` is compared. A
-// prefetch is a hint that never faults, even of a null pointer; only the load of the
-// second node's address needs a node that is not end_sentinel, whose `next` is null.
+// Start fetching the two nodes after `n`, and the key of `n` (wanted when the prefixes
+// tie), while `n` is compared. A prefetch is a hint that never faults, even of a null
+// pointer; only the load of the second node's address needs a node that is not
+// end_sentinel, whose `next` is null.
 void fetch_ahead(const EntryNode* n)
 {
     __builtin_prefetch(n->next);
     __builtin_prefetch(n->key);
+    __builtin_prefetch(n->refs);
     if (n != &end_sentinel && n->next != &end_sentinel)
         __builtin_prefetch(n->next->next);
 }
@@ -583,13 +575,7 @@ void fetch_ahead(const EntryNode* n)
 // node that stays is the one that was read first. end_sentinel sorts above every entry,
 // so a run that is used up never wins a comparison; both used up compare equal and end
 // the merge.
-//
-// The last merge of the sort, WRITE, also writes each entry as it takes it: the entry is
-// complete then (an equal one of `right` can only come before it is taken, as each run
-// increases strictly), the entries come in their final order, and the node, just
-// compared, is still in the cache, where a walk over the sorted list afterwards would
-// wait on every node.
-template <bool WRITE> Run merge_runs(const Run& left, const Run& right)
+Run merge_runs(const Run& left, const Run& right)
 {
     EntryNode* first = nullptr;
     EntryNode** link = &first; // where the next node taken is linked in
@@ -614,8 +600,6 @@ template <bool WRITE> Run merge_runs(const Run& left, const Run& right)
             from_right = from_right->next;
             continue;
         }
-        if constexpr (WRITE)
-            write_entry(last);
         link = &last->next;
     }
     // The last node taken was the last of its run, so it still leads to end_sentinel.
@@ -623,27 +607,23 @@ template <bool WRITE> Run merge_runs(const Run& left, const Run& right)
     return { first, last, left.level + 1 };
 }
 
-#ifndef NDEBUG
-// Whether every entry of the circular list sorts strictly after the one before it: the
-// sorted list holds no two equal entries.
-bool strictly_increasing()
-{
-    for (const EntryNode* e = list_head.next; e != &list_head; e = e->next) {
-        if (e->next != &list_head && compare_entries(e, e->next) >= 0)
-            return false;
-    }
-    return true;
-}
-#endif
+// The sort works in two stages. The list is cut into chunks: stretches of whole natural
+// runs, each of at least chunk_size entries but the last. Each chunk is sorted on its own
+// by sort_chunk, while its nodes, read close together, are still in the cache. Then one
+// merge of all the chunks at once, through a tournament, writes the master index: it
+// takes each node once, where merging the chunks pairwise would walk the whole list once
+// per level, waiting on scattered nodes. Which runs are merged when does not change the
+// result: every merge joins neighbours, keeps the earlier of equal entries and their
+// references in reading order.
+constexpr std::size_t MAX_CHUNKS = 1024;
+constexpr std::size_t MIN_CHUNK_SIZE = 16384;
 
-// Sorts the entry list, merging equal entries: a natural merge sort that merges the runs
-// like a binary counter counts, so that neighbouring runs of about equal size are merged
-// as soon as both exist, while they are still in the cache, instead of in whole passes
-// over the list. Which runs are merged when does not change the result: every merge joins
-// neighbours, keeps the earlier of equal entries and their references in reading order.
-// The last merge, when there is one, writes the entries of the master index; returns
-// whether it did.
-bool merge_sort()
+// Sorts the chunk of at least `size` entries that starts at `first`, merging equal
+// entries, and returns its first entry; its last leads to end_sentinel. `rest` receives
+// the node that followed it. A natural merge sort that merges the runs like a binary
+// counter counts, so that neighbouring runs of about equal size are merged as soon as
+// both exist.
+EntryNode* sort_chunk(EntryNode* first, EntryNode*& rest, std::size_t size)
 {
     // The runs taken and not yet merged into a bigger one, in list order. Their levels
     // decrease strictly from the bottom up (a new run is merged with the one below while
@@ -651,27 +631,117 @@ bool merge_sort()
     // and 64 of them are more than any list can fill.
     std::array<Run, 64> pending;
     std::size_t depth = 0;
-    EntryNode* rest = list_head.next;
-    while (rest != &list_head) {
-        Run taken = take_run(rest, rest);
-        while (depth > 0 && pending[depth - 1].level == taken.level)
-            taken = merge_runs<false>(pending[--depth], taken);
-        assert(depth == 0 || pending[depth - 1].level > taken.level);
+    std::size_t taken = 0;
+    rest = first;
+    while (rest != &list_head && taken < size) {
+        Run run = take_run(rest, rest, taken);
+        while (depth > 0 && pending[depth - 1].level == run.level)
+            run = merge_runs(pending[--depth], run);
+        assert(depth == 0 || pending[depth - 1].level > run.level);
         assert(depth < pending.size());
-        pending[depth++] = taken;
+        pending[depth++] = run;
     }
-    if (depth == 0)
-        return false;
+    assert(depth > 0);
     Run sorted = pending[--depth];
-    const bool written = depth > 0;
-    for (; depth > 1; --depth)
-        sorted = merge_runs<false>(pending[depth - 1], sorted);
-    if (depth == 1)
-        sorted = merge_runs<true>(pending[0], sorted);
-    list_head.next = sorted.first;
-    sorted.last->next = &list_head;
-    assert(strictly_increasing());
-    return written;
+    for (; depth > 0; --depth)
+        sorted = merge_runs(pending[depth - 1], sorted);
+    return sorted.first;
+}
+
+// The tournament that merges the sorted chunks: a tree of matches whose leaves are the
+// chunks' first entries not yet taken (end_sentinel for a chunk used up). Node i has the
+// children 2i and 2i+1; the leaves are the nodes chunk_count to 2*chunk_count-1, and
+// loser[i] is the chunk that lost the match at node i. Taking the winner's entry replays
+// only the matches on its way to the root.
+std::array<EntryNode*, MAX_CHUNKS> chunk_head;
+std::array<std::size_t, MAX_CHUNKS> loser;
+std::size_t chunk_count = 0;
+
+// Whether chunk i's entry goes before chunk j's: the smaller one, or for equal entries
+// the one of the earlier chunk, read first. This order is strict, so the shape of the
+// tree can't change which entry wins.
+bool goes_first(std::size_t i, std::size_t j)
+{
+    const int order = compare_entries(chunk_head[i], chunk_head[j]);
+    return order < 0 || (order == 0 && i < j);
+}
+
+// Plays the matches under `node` and returns their winner.
+std::size_t play(std::size_t node)
+{
+    if (node >= chunk_count)
+        return node - chunk_count;
+    std::size_t winner = play(2 * node);
+    std::size_t other = play(2 * node + 1);
+    if (goes_first(other, winner))
+        std::swap(winner, other);
+    loser[node] = other;
+    return winner;
+}
+
+// Replays the matches from the leaf of `winner`, whose entry changed, to the root, and
+// returns the new winner.
+std::size_t replay(std::size_t winner)
+{
+    for (std::size_t node = (winner + chunk_count) / 2; node > 0; node /= 2) {
+        if (goes_first(loser[node], winner))
+            std::swap(loser[node], winner);
+    }
+    return winner;
+}
+
+// Writes the complete entry `entry` of the master index WRITE_LAG entries later, so that
+// the text of its newest reference, fetched now, has arrived by then; null writes every
+// entry still waiting.
+void write_later(EntryNode* entry)
+{
+    constexpr std::size_t WRITE_LAG = 8;
+    static std::array<EntryNode*, WRITE_LAG> waiting;
+    static std::size_t count = 0;
+    if (entry == nullptr) {
+        for (std::size_t i = count > WRITE_LAG ? count - WRITE_LAG : 0; i < count; ++i)
+            write_entry(waiting[i % WRITE_LAG]);
+        return;
+    }
+    __builtin_prefetch(entry->refs->text);
+    if (count >= WRITE_LAG)
+        write_entry(waiting[count % WRITE_LAG]);
+    waiting[count++ % WRITE_LAG] = entry;
+}
+
+// Sorts the entry list, merging equal entries, and writes the entries of the master
+// index in order.
+void sort_and_write()
+{
+    const std::size_t size = std::max(MIN_CHUNK_SIZE, entry_count / (MAX_CHUNKS - 1) + 1);
+    for (EntryNode* rest = list_head.next; rest != &list_head;) {
+        // Every chunk but the last takes at least `size` of the entry_count entries.
+        assert(chunk_count < MAX_CHUNKS);
+        chunk_head[chunk_count++] = sort_chunk(rest, rest, size);
+    }
+    if (chunk_count == 0)
+        return;
+    // Equal entries of several chunks come out one after another, the earliest first; the
+    // later ones are merged into it, and an entry is complete once the next differs.
+    EntryNode* current = nullptr;
+    for (std::size_t winner = play(1);; winner = replay(winner)) {
+        EntryNode* const entry = chunk_head[winner];
+        if (entry == &end_sentinel)
+            break;
+        chunk_head[winner] = entry->next;
+        fetch_ahead(entry->next);
+        if (current != nullptr && compare_entries(current, entry) == 0) {
+            merge_refs(current, entry);
+            continue;
+        }
+        if (current != nullptr) {
+            assert(compare_entries(current, entry) < 0);
+            write_later(current);
+        }
+        current = entry;
+    }
+    write_later(current);
+    write_later(nullptr);
 }
 
 } // namespace
@@ -684,8 +754,7 @@ int main(int argc, char** argv)
         read_listing(argv[i]);
     list_tail->next = &list_head;
     put_text("\\input idxmergemac\n");
-    if (!merge_sort())
-        write_entries();
+    sort_and_write();
     put_text("\\fin\n");
     output.flush();
     exit_program(0);

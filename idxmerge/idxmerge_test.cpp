@@ -338,7 +338,7 @@ std::vector<int> shuffled(int count, unsigned seed)
 std::string key_name(int k)
 {
     char name[8];
-    std::snprintf(name, sizeof name, "k%04d", k);
+    std::snprintf(name, sizeof name, "k%05d", k);
     return name;
 }
 
@@ -364,13 +364,16 @@ Case many_blocks()
 INSTANTIATE_TEST_SUITE_P(LongOutput, Merges, ::testing::Values(many_blocks()), RowName());
 
 // Three listings of shuffled keys, every key in two or three of them and twice in one:
-// every key comes out once, in order, with its references in reading order.
-TEST(MergeSort, ShuffledListingsMergeCompletely)
+// every key comes out once, in order, with its references in reading order. The larger
+// list is sorted in several chunks, whose equal entries meet in the final merge.
+class MergeSort : public ::testing::TestWithParam<int> { };
+
+TEST_P(MergeSort, ShuffledListingsMergeCompletely)
 {
-    constexpr int KEYS = 1500;
+    const int KEYS = GetParam();
     const std::vector<std::string> titles = { "A", "B", "C" };
     std::vector<File> files;
-    std::vector<std::string> groups(KEYS);
+    std::vector<std::string> groups(static_cast<std::size_t>(KEYS));
     for (std::size_t l = 0; l < titles.size(); ++l) {
         std::string index;
         for (int k : shuffled(KEYS, static_cast<unsigned>(l + 7))) {
@@ -397,5 +400,7 @@ TEST(MergeSort, ShuffledListingsMergeCompletely)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MergeSort, ::testing::Values(1500, 40000));
 
 } // namespace
