@@ -728,8 +728,11 @@ void sort_and_write()
         EntryNode* const entry = chunk_head[winner];
         if (entry == &end_sentinel)
             break;
-        chunk_head[winner] = entry->next;
-        fetch_ahead(entry->next);
+        EntryNode* const head = entry->next;
+        chunk_head[winner] = head;
+        __builtin_prefetch(head->next);
+        __builtin_prefetch(head->key);
+        __builtin_prefetch(head->refs);
         if (current != nullptr && compare_entries(current, entry) == 0) {
             merge_refs(current, entry);
             continue;
