@@ -20,7 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <semaphore>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "collate.h"
 #include "io.h"
@@ -690,24 +693,104 @@ std::size_t replay(std::size_t winner)
     return winner;
 }
 
-// Writes the complete entry `entry` of the master index WRITE_LAG entries later, so that
-// the text of its newest reference, fetched now, has arrived by then; null writes every
-// entry still waiting.
-void write_later(EntryNode* entry)
-{
-    constexpr std::size_t WRITE_LAG = 8;
-    static std::array<EntryNode*, WRITE_LAG> waiting;
-    static std::size_t count = 0;
-    if (entry == nullptr) {
-        for (std::size_t i = count > WRITE_LAG ? count - WRITE_LAG : 0; i < count; ++i)
-            write_entry(waiting[i % WRITE_LAG]);
-        return;
+// The writer of the master index: the final merge hands it the complete entries, in
+// order, and it writes them on a thread of its own, so that the merge and the writing,
+// about equal shares of the work, go on side by side. Entries pass a batch at a time, the
+// two semaphores counting the batches free for the merge and those full for the writer.
+// Once the merge has handed an entry over it touches that entry no more, and the writer
+// touches nothing but the entries handed to it (write_refs relinks their references) and
+// standard output; the semaphores order each batch's handing over before its writing.
+// Where no thread can be started, the merge writes each batch itself as it fills.
+class Writer {
+public:
+    void start()
+    {
+        free_.acquire();
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Written without a thread, then.
+        }
     }
-    __builtin_prefetch(entry->refs->text);
-    if (count >= WRITE_LAG)
-        write_entry(waiting[count % WRITE_LAG]);
-    waiting[count++ % WRITE_LAG] = entry;
-}
+    void put(EntryNode* entry)
+    {
+        Batch& batch = batches_[filling_];
+        batch.entries[batch.count++] = entry;
+        if (batch.count == BATCH_SIZE)
+            hand_over();
+    }
+    // Writes what is left and waits until everything handed over is written.
+    void finish()
+    {
+        if (batches_[filling_].count != 0)
+            hand_over();
+        if (thread_.joinable()) {
+            full_.release(); // an empty batch: the end
+            thread_.join();
+        }
+    }
+
+private:
+    static constexpr std::size_t BATCH_SIZE = 1024;
+    static constexpr std::size_t BATCHES = 8;
+    struct Batch {
+        std::array<EntryNode*, BATCH_SIZE> entries;
+        std::size_t count;
+    };
+
+    // Hands the batch being filled to the writer and takes the next free one.
+    void hand_over()
+    {
+        if (!thread_.joinable()) {
+            write_batch(batches_[filling_]);
+            batches_[filling_].count = 0;
+            return;
+        }
+        full_.release();
+        filling_ = (filling_ + 1) % BATCHES;
+        free_.acquire();
+        batches_[filling_].count = 0;
+    }
+    void run()
+    {
+        for (std::size_t next = 0;; next = (next + 1) % BATCHES) {
+            full_.acquire();
+            if (batches_[next].count == 0)
+                return;
+            write_batch(batches_[next]);
+            free_.release();
+        }
+    }
+    // The entries were last touched by the merge, on another core: their nodes, then
+    // their keys and references, then the references' texts are fetched some entries
+    // ahead, each from what the one before brought in.
+    static void write_batch(const Batch& batch)
+    {
+        constexpr std::size_t NODES_AHEAD = 12;
+        constexpr std::size_t FIELDS_AHEAD = 8;
+        constexpr std::size_t TEXT_AHEAD = 4;
+        const std::size_t count = batch.count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + NODES_AHEAD < count)
+                __builtin_prefetch(batch.entries[i + NODES_AHEAD]);
+            if (i + FIELDS_AHEAD < count) {
+                __builtin_prefetch(batch.entries[i + FIELDS_AHEAD]->key);
+                __builtin_prefetch(batch.entries[i + FIELDS_AHEAD]->refs);
+            }
+            if (i + TEXT_AHEAD < count)
+                __builtin_prefetch(batch.entries[i + TEXT_AHEAD]->refs->text);
+            write_entry(batch.entries[i]);
+        }
+    }
+
+    std::array<Batch, BATCHES> batches_;
+    std::size_t filling_ = 0; // the batch the merge fills
+    std::counting_semaphore<BATCHES> free_{ BATCHES };
+    std::counting_semaphore<BATCHES> full_{ 0 };
+    std::thread thread_;
+};
+
+Writer writer;
 
 // Sorts the entry list, merging equal entries, and writes the entries of the master
 // index in order.
@@ -721,6 +804,7 @@ void sort_and_write()
     }
     if (chunk_count == 0)
         return;
+    writer.start();
     // Equal entries of several chunks come out one after another, the earliest first; the
     // later ones are merged into it, and an entry is complete once the next differs.
     EntryNode* current = nullptr;
@@ -739,12 +823,11 @@ void sort_and_write()
         }
         if (current != nullptr) {
             assert(compare_entries(current, entry) < 0);
-            write_later(current);
+            writer.put(current);
         }
         current = entry;
     }
-    write_later(current);
-    write_later(nullptr);
+    writer.put(current);
 }
 
 } // namespace
@@ -758,6 +841,7 @@ int main(int argc, char** argv)
     list_tail->next = &list_head;
     put_text("\\input idxmergemac\n");
     sort_and_write();
+    writer.finish();
     put_text("\\fin\n");
     output.flush();
     exit_program(0);
