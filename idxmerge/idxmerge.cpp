@@ -15,6 +15,7 @@
 // can't be written.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -66,37 +67,46 @@ constexpr std::string_view TITLE_PART_END = "}~";
 static_assert(KEY_SIZE > 2 + 1 + (LINE_SIZE - 1 - 5));
 static_assert(TITLE_SIZE > LINE_SIZE - 1 - TITLE_PREFIX.size());
 
+// The listings are read by two threads, each with the state below (thread_local) of its
+// own: its stores, its buffers, its part of the entry list and where its messages go.
+
 // First free byte of the current string block, and one past its end.
-char* string_next = nullptr;
-char* string_end = nullptr;
+thread_local char* string_next = nullptr;
+thread_local char* string_end = nullptr;
 // A node store: the next free record of the current block, and one past its end.
 template <class T> struct NodeStore {
     T* next = nullptr;
     T* end = nullptr;
 };
-NodeStore<EntryNode> entry_store;
-NodeStore<RefNode> ref_store;
+thread_local NodeStore<EntryNode> entry_store;
+thread_local NodeStore<RefNode> ref_store;
 
 // Sentinels of the circular entry list: list_head sorts below every entry and closes the
 // list; end_sentinel sorts above every entry and closes the runs of the merge sort.
 EntryNode list_head{ "  {", nullptr, nullptr, collation::ORDER_LOWEST };
 EntryNode end_sentinel{ "  {\200}", nullptr, nullptr, collation::ORDER_HIGHEST };
-// The last entry finished so far.
-EntryNode* list_tail = &list_head;
-// The number of entries on the list.
-std::size_t entry_count = 0;
+// The last entry this thread has finished so far, and the number of its entries.
+thread_local EntryNode* list_tail = &list_head;
+thread_local std::size_t entry_count = 0;
+// Where this thread's messages go: standard error, or a buffer for the helper thread.
+thread_local FILE* messages = nullptr;
+thread_local bool is_helper = false;
 
 // One line of input, or the first 99 characters of a longer line.
-std::array<char, LINE_SIZE> line_buf;
+thread_local std::array<char, LINE_SIZE> line_buf;
 // The key of the entry being read, and its length.
-std::array<char, KEY_SIZE> key_buf;
-std::size_t key_length = 0;
+thread_local std::array<char, KEY_SIZE> key_buf;
+thread_local std::size_t key_length = 0;
 // The title of the current listing.
-std::array<char, TITLE_SIZE> title_buf;
+thread_local std::array<char, TITLE_SIZE> title_buf;
 // The index file being read, a block at a time: read_index_line takes its lines from here.
-std::array<char, 65536> index_block;
-std::size_t index_block_at = 0; // the first byte not yet taken
-std::size_t index_block_length = 0;
+thread_local std::array<char, 65536> index_block;
+thread_local std::size_t index_block_at = 0; // the first byte not yet taken
+thread_local std::size_t index_block_length = 0;
+
+// Ends the reading when a store can't grow: writes `message`, then ends the run with
+// `status` (defined with the helper thread below).
+[[noreturn]] void stores_exhausted(const char* message, int status);
 
 // Copies `s`, of `n` characters, into the string store; a string too long for one block
 // is cut to fit.
@@ -104,15 +114,14 @@ const char* save_string(char* s, std::size_t n)
 {
     assert(s[n] == '\0');
     if (n > STRING_BLOCK_SIZE - 1) {
-        std::fprintf(stderr, "idxmerge: Huge string `%.20s...' will be truncated!\n", s);
+        std::fprintf(messages, "idxmerge: Huge string `%.20s...' will be truncated!\n", s);
         s[STRING_BLOCK_SIZE - 1] = '\0';
         n = STRING_BLOCK_SIZE - 1;
     }
     if (string_next == nullptr || static_cast<std::size_t>(string_end - string_next) <= n + 1) {
         string_next = static_cast<char*>(std::malloc(STRING_BLOCK_SIZE));
         if (string_next == nullptr) {
-            std::fprintf(stderr, "idxmerge: Not enough room for strings!\n");
-            exit_program(255);
+            stores_exhausted("idxmerge: Not enough room for strings!\n", 255);
         }
         string_end = string_next + STRING_BLOCK_SIZE;
     }
@@ -131,8 +140,7 @@ template <class T> T* new_node(NodeStore<T>& store)
     if (store.next == store.end) {
         store.next = static_cast<T*>(std::calloc(NODE_BLOCK_COUNT, sizeof(T)));
         if (store.next == nullptr) {
-            std::fprintf(stderr, "idxmerge: Not enough room for nodes!\n");
-            exit_program(254);
+            stores_exhausted("idxmerge: Not enough room for nodes!\n", 254);
         }
         store.end = store.next + NODE_BLOCK_COUNT;
     }
@@ -205,10 +213,10 @@ bool read_title(FILE* stream, const char* name)
         return true;
     }
     if (std::ferror(stream) != 0) {
-        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
+        std::fprintf(messages, "idxmerge: Couldn't read file %s!\n", name);
         return false;
     }
-    std::fprintf(stderr, "idxmerge: (no title found in file %s)\n", name);
+    std::fprintf(messages, "idxmerge: (no title found in file %s)\n", name);
     title_buf[0] = '\0';
     return true;
 }
@@ -220,10 +228,10 @@ bool read_continuation(FILE* stream, const char* name)
     if (read_index_line(stream))
         return true;
     if (std::ferror(stream) != 0)
-        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
+        std::fprintf(messages, "idxmerge: Couldn't read file %s!\n", name);
     else
         std::fprintf(
-            stderr, "idxmerge: File %s ended in middle of entry for %s!\n", name, key_buf.data());
+            messages, "idxmerge: File %s ended in middle of entry for %s!\n", name, key_buf.data());
     return false;
 }
 
@@ -234,7 +242,7 @@ std::size_t parse_entry_line(const char* name)
     const std::string_view text = line_text();
     if (text.size() < 5 || text[4] != '{') {
         std::fprintf(
-            stderr, "idxmerge: missing brace in file %s: `%.20s...'\n", name, line_buf.data());
+            messages, "idxmerge: missing brace in file %s: `%.20s...'\n", name, line_buf.data());
         return 0;
     }
     std::size_t k = 0;
@@ -245,7 +253,7 @@ std::size_t parse_entry_line(const char* name)
     // Every brace counts, escaped or not.
     for (int depth = 1; depth > 0;) {
         if (at == text.size()) {
-            std::fprintf(stderr, "idxmerge: unbalanced entry in file %s: `%.20s...'\n", name,
+            std::fprintf(messages, "idxmerge: unbalanced entry in file %s: `%.20s...'\n", name,
                 line_buf.data());
             return 0;
         }
@@ -260,12 +268,12 @@ std::size_t parse_entry_line(const char* name)
     key_length = k;
     if (at == text.size() || text[at] != ',') {
         std::fprintf(
-            stderr, "idxmerge: missing comma in file %s: `%.20s...'\n", name, line_buf.data());
+            messages, "idxmerge: missing comma in file %s: `%.20s...'\n", name, line_buf.data());
         return 0;
     }
     if (at + 1 == text.size() || text[at + 1] != ' ') {
         std::fprintf(
-            stderr, "idxmerge: missing space in file %s: `%.20s...'\n", name, line_buf.data());
+            messages, "idxmerge: missing space in file %s: `%.20s...'\n", name, line_buf.data());
         return 0;
     }
     return at + 2;
@@ -286,7 +294,7 @@ void read_index(FILE* stream, const char* name)
     while (read_index_line(stream)) {
         if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
             if (line_buf[0] != '\n')
-                std::fprintf(stderr, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
+                std::fprintf(messages, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
                     line_buf.data(), name);
             continue;
         }
@@ -319,7 +327,7 @@ void read_index(FILE* stream, const char* name)
         entry->refs = ref;
     }
     if (std::ferror(stream) != 0)
-        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
+        std::fprintf(messages, "idxmerge: Couldn't read file %s!\n", name);
 }
 
 // Reads the title of the listing `name`, then its index file, whose name replaces the
@@ -328,7 +336,7 @@ void read_listing(char* name)
 {
     FILE* stream = std::fopen(name, "r");
     if (stream == nullptr) {
-        std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
+        std::fprintf(messages, "idxmerge: Couldn't open file %s for reading!\n", name);
         return;
     }
     const bool readable = read_title(stream, name);
@@ -337,13 +345,13 @@ void read_listing(char* name)
         return;
     const std::size_t length = std::strlen(name);
     if (length < 3) {
-        std::fprintf(stderr, "idxmerge: can't form an index file name from %s!\n", name);
+        std::fprintf(messages, "idxmerge: can't form an index file name from %s!\n", name);
         return;
     }
     std::memcpy(name + length - 3, "idx", 3); // NOLINT(bugprone-not-null-terminated-result)
     stream = std::fopen(name, "r");
     if (stream == nullptr) {
-        std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
+        std::fprintf(messages, "idxmerge: Couldn't open file %s for reading!\n", name);
         return;
     }
     // read_index_line does the buffering.
@@ -352,6 +360,103 @@ void read_listing(char* name)
     index_block_length = 0;
     read_index(stream, name);
     std::fclose(stream);
+}
+
+// The helper thread: it reads the later half of the listings while the main thread reads
+// the earlier half, each with stores, buffers and a part of the entry list of its own. Its
+// messages go to a buffer, written after the main thread's; its part of the list goes
+// after the main thread's. So entries and messages stand in command-line order, as if one
+// thread had read every listing.
+class HelperReader {
+public:
+    // Starts reading the `count` listings from `names` on; false when no thread starts.
+    bool start(char** names, int count)
+    {
+        names_ = names;
+        count_ = count;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+    // Waits for the thread, adds its entries to the list and writes its messages. When its
+    // stores ran out, the run ends there, as it would have reading one listing after the
+    // other; listings it did not reach are read now.
+    void finish()
+    {
+        thread_.join();
+        if (tail_ != &head_) {
+            list_tail->next = head_.next;
+            list_tail = tail_;
+        }
+        entry_count += entries_;
+        if (text_ != nullptr) {
+            std::fwrite(text_, 1, length_, stderr);
+            std::free(text_);
+        }
+        if (status_ != 0)
+            exit_program(status_);
+        for (int i = done_; i < count_; ++i)
+            read_listing(names_[i]);
+    }
+    // Makes the thread stop after the listing it is reading, and waits for it: the main
+    // thread's stores ran out, and the run ends before the helper's listings.
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        stopping_ = true;
+        thread_.join();
+    }
+    // What the helper thread throws when its stores run out.
+    struct Exhausted {
+        int status;
+    };
+
+private:
+    void run()
+    {
+        FILE* buffer = open_memstream(&text_, &length_);
+        if (buffer == nullptr)
+            return; // nothing read: finish reads every listing
+        messages = buffer;
+        is_helper = true;
+        list_tail = &head_;
+        try {
+            for (; done_ < count_ && !stopping_; ++done_)
+                read_listing(names_[done_]);
+        } catch (const Exhausted& exhausted) {
+            status_ = exhausted.status;
+        }
+        tail_ = list_tail;
+        entries_ = entry_count;
+        std::fclose(buffer);
+    }
+
+    char** names_ = nullptr;
+    int count_ = 0;
+    int done_ = 0; // the listings read
+    std::atomic<bool> stopping_ = false;
+    EntryNode head_{}; // its `next` is the first entry the thread read
+    EntryNode* tail_ = &head_;
+    std::size_t entries_ = 0;
+    char* text_ = nullptr; // the messages, and their length
+    std::size_t length_ = 0;
+    int status_ = 0; // the exit status when the stores ran out
+    std::thread thread_;
+};
+
+HelperReader helper;
+
+void stores_exhausted(const char* message, int status)
+{
+    std::fputs(message, messages);
+    if (is_helper)
+        throw HelperReader::Exhausted{ status };
+    helper.stop();
+    exit_program(status);
 }
 
 // The master index is written a few bytes at a time. Its pieces are gathered here and
@@ -836,8 +941,14 @@ int main(int argc, char** argv)
 {
     guard_standard_descriptors();
     set_output_check_name("idxmerge");
-    for (int i = 1; i < argc; ++i)
+    messages = stderr;
+    // With two listings or more, a helper thread reads the later half.
+    const int later = 1 + argc / 2;
+    const bool helped = argc > 2 && helper.start(argv + later, argc - later);
+    for (int i = 1; i < (helped ? later : argc); ++i)
         read_listing(argv[i]);
+    if (helped)
+        helper.finish();
     list_tail->next = &list_head;
     put_text("\\input idxmergemac\n");
     sort_and_write();

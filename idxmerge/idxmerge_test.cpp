@@ -109,7 +109,19 @@ INSTANTIATE_TEST_SUITE_P(FileNames, Merges,
             { { "a.lst", listing("A") }, { "a.idx", std::nullopt }, { "b.lst", listing("B") },
                 { "b.idx", "\\I  {y}, 2.\n" } },
             { "a.lst", "b.lst" }, "\\I{y}\\unskip, {\\sc B}~2.\n",
-            "idxmerge: Couldn't read file a.idx!\n" }),
+            "idxmerge: Couldn't read file a.idx!\n" },
+        // Two threads read the listings, each half of them; messages and references still
+        // come in command-line order.
+        Case{ "ArgumentOrderKept",
+            { { "b.lst", "\\title{B}\n" }, { "b.idx", "\\I  {x}, 2.\n" }, { "c.lst", listing("C") },
+                { "d.lst", listing("D") }, { "d.idx", "\\I  {x}, 4.\nbad\n" },
+                { "e.lst", listing("E") }, { "e.idx", "\\I  {x}, 5.\n" } },
+            { "a.lst", "b.lst", "c.lst", "d.lst", "e.lst" },
+            "\\I{x}\\unskip, {\\sc }~2\n\\unskip, {\\sc D}~4\n\\unskip, {\\sc E}~5.\n",
+            "idxmerge: Couldn't open file a.lst for reading!\n"
+            "idxmerge: (no title found in file b.lst)\n"
+            "idxmerge: Couldn't open file c.idx for reading!\n"
+            "idxmerge: couldn't deal with `bad\n...' in file d.idx!\n" }),
     RowName());
 
 INSTANTIATE_TEST_SUITE_P(Entries, Merges,

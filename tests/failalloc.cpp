@@ -1,10 +1,12 @@
 // Preloaded into a program built without the sanitizers, makes its allocations fail the way
 // a machine out of memory would: malloc of at least FAIL_MALLOC_MIN bytes and calloc of at
 // least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to the C
-// library's own allocator.
+// library's own allocator. With FAIL_THREADS set, no thread can be started either.
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <pthread.h>
 
 extern "C" {
 // The C library's own allocator, under the names it exports for such wrappers.
@@ -40,5 +42,18 @@ void* calloc(std::size_t nmemb, std::size_t size) noexcept
         return nullptr;
     }
     return __libc_calloc(nmemb, size);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are
+// reserved
+int pthread_create(
+    pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) noexcept
+{
+    if (std::getenv("FAIL_THREADS") != nullptr)
+        return EAGAIN;
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    return create(thread, attr, start, arg);
 }
 }

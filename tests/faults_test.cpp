@@ -423,6 +423,7 @@ struct MemoryRow {
     std::string env;
     std::string err;
     int status;
+    std::string out = {};
 };
 
 void PrintTo(const MemoryRow& row, std::ostream* os)
@@ -430,9 +431,9 @@ void PrintTo(const MemoryRow& row, std::ostream* os)
     *os << row.name;
 }
 
-class OutOfMemory : public ::testing::TestWithParam<MemoryRow> { };
+class OutOfResources : public ::testing::TestWithParam<MemoryRow> { };
 
-TEST_P(OutOfMemory, EndsWithItsMessageAndStatus)
+TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
 {
     const MemoryRow& row = GetParam();
     RunOptions options;
@@ -440,7 +441,7 @@ TEST_P(OutOfMemory, EndsWithItsMessageAndStatus)
     options.env = { std::string("LD_PRELOAD=") + FAILALLOC, row.env };
     const RunResult r
         = run_program(std::string(PLAIN_DIR) + "/plain_" + row.program, row.args, options);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, row.out);
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
 }
@@ -454,11 +455,23 @@ std::string long_name(const std::string& name)
     return path + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, OutOfMemory,
+INSTANTIATE_TEST_SUITE_P(Programs, OutOfResources,
     ::testing::Values(MemoryRow{ "IdxmergeStrings", "idxmerge", { "small.lst" },
                           "FAIL_MALLOC_MIN=8192", "idxmerge: Not enough room for strings!\n", 255 },
         MemoryRow{ "IdxmergeNodes", "idxmerge", { "small.lst" }, "FAIL_CALLOC_MIN=1",
             "idxmerge: Not enough room for nodes!\n", 254 },
+        // The helper thread reads the second listing; its stores run out after the first
+        // listing's message.
+        MemoryRow{ "IdxmergeHelperStrings", "idxmerge", { "missing.lst", "small.lst" },
+            "FAIL_MALLOC_MIN=8192",
+            "idxmerge: Couldn't open file missing.lst for reading!\n"
+            "idxmerge: Not enough room for strings!\n",
+            255 },
+        // Without threads, idxmerge reads and writes everything itself.
+        MemoryRow{ "IdxmergeWithoutThreads", "idxmerge", { "small.lst", "small.lst" },
+            "FAIL_THREADS=1", "", 0,
+            "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7\n"
+            "\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n" },
         MemoryRow{ "Fonthex", "fonthex", { long_name("font.pfb") }, "FAIL_MALLOC_MIN=16384",
             "Out of memory\n", 1 },
         MemoryRow{ "TrovelInStrnum", "strnum", { long_name("big") }, "FAIL_MALLOC_MIN=16384",
