@@ -21,10 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <semaphore>
 #include <string_view>
-#include <system_error>
-#include <thread>
+
+#include <pthread.h>
+#include <semaphore.h>
+#include <unistd.h>
 
 #include "collate.h"
 #include "io.h"
@@ -366,7 +367,8 @@ void read_listing(char* name)
 // the earlier half, each with stores, buffers and a part of the entry list of its own. Its
 // messages go to a buffer, written after the main thread's; its part of the list goes
 // after the main thread's. So entries and messages stand in command-line order, as if one
-// thread had read every listing.
+// thread had read every listing. (Threads are POSIX threads: the program needs no C++
+// run-time library, whose pages would count in its memory.)
 class HelperReader {
 public:
     // Starts reading the `count` listings from `names` on; false when no thread starts.
@@ -374,30 +376,29 @@ public:
     {
         names_ = names;
         count_ = count;
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        return true;
+        sem_init(&done_reading_, 0, 0);
+        started_ = pthread_create(&thread_, nullptr, run, this) == 0;
+        return started_;
     }
     // Waits for the thread, adds its entries to the list and writes its messages. When its
     // stores ran out, the run ends there, as it would have reading one listing after the
     // other; listings it did not reach are read now.
     void finish()
     {
-        thread_.join();
-        if (tail_ != &head_) {
-            list_tail->next = head_.next;
-            list_tail = tail_;
-        }
-        entry_count += entries_;
+        acquire_done();
+        started_ = false;
         if (text_ != nullptr) {
             std::fwrite(text_, 1, length_, stderr);
             std::free(text_);
         }
         if (status_ != 0)
             exit_program(status_);
+        pthread_join(thread_, nullptr);
+        if (tail_ != &head_) {
+            list_tail->next = head_.next;
+            list_tail = tail_;
+        }
+        entry_count += entries_;
         for (int i = done_; i < count_; ++i)
             read_listing(names_[i]);
     }
@@ -405,34 +406,55 @@ public:
     // thread's stores ran out, and the run ends before the helper's listings.
     void stop()
     {
-        if (!thread_.joinable())
+        if (!started_)
             return;
         stopping_ = true;
-        thread_.join();
+        acquire_done();
     }
-    // What the helper thread throws when its stores run out.
-    struct Exhausted {
-        int status;
-    };
+    // Ends the helper's reading when its stores ran out, keeping what it read and wrote.
+    // The run then ends once the main thread has read its listings, so the thread only
+    // waits for the process to end (unwinding it would need a run-time library that might
+    // not load when memory has run out).
+    [[noreturn]] void exhausted(int status)
+    {
+        status_ = status;
+        end_reading();
+        for (;;)
+            pause();
+    }
 
 private:
-    void run()
+    static void* run(void* self)
     {
-        FILE* buffer = open_memstream(&text_, &length_);
-        if (buffer == nullptr)
-            return; // nothing read: finish reads every listing
-        messages = buffer;
+        static_cast<HelperReader*>(self)->read();
+        return nullptr;
+    }
+    void read()
+    {
+        buffer_ = open_memstream(&text_, &length_);
+        if (buffer_ == nullptr) {
+            sem_post(&done_reading_); // nothing read: finish reads every listing
+            return;
+        }
+        messages = buffer_;
         is_helper = true;
         list_tail = &head_;
-        try {
-            for (; done_ < count_ && !stopping_; ++done_)
-                read_listing(names_[done_]);
-        } catch (const Exhausted& exhausted) {
-            status_ = exhausted.status;
-        }
+        for (; done_ < count_ && !stopping_; ++done_)
+            read_listing(names_[done_]);
+        end_reading();
+    }
+    void end_reading()
+    {
         tail_ = list_tail;
         entries_ = entry_count;
-        std::fclose(buffer);
+        std::fclose(buffer_);
+        sem_post(&done_reading_);
+    }
+    void acquire_done()
+    {
+        while (sem_wait(&done_reading_) != 0) {
+            // only a signal interrupts the wait
+        }
     }
 
     char** names_ = nullptr;
@@ -442,10 +464,13 @@ private:
     EntryNode head_{}; // its `next` is the first entry the thread read
     EntryNode* tail_ = &head_;
     std::size_t entries_ = 0;
-    char* text_ = nullptr; // the messages, and their length
+    FILE* buffer_ = nullptr; // the messages, their text and length once it is closed
+    char* text_ = nullptr;
     std::size_t length_ = 0;
     int status_ = 0; // the exit status when the stores ran out
-    std::thread thread_;
+    sem_t done_reading_{}; // posted when the thread has stopped reading
+    pthread_t thread_{};
+    bool started_ = false;
 };
 
 HelperReader helper;
@@ -454,7 +479,7 @@ void stores_exhausted(const char* message, int status)
 {
     std::fputs(message, messages);
     if (is_helper)
-        throw HelperReader::Exhausted{ status };
+        helper.exhausted(status);
     helper.stop();
     exit_program(status);
 }
@@ -810,12 +835,10 @@ class Writer {
 public:
     void start()
     {
-        free_.acquire();
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            // Written without a thread, then.
-        }
+        sem_init(&free_, 0, BATCHES);
+        sem_init(&full_, 0, 0);
+        acquire(free_);
+        started_ = pthread_create(&thread_, nullptr, run, this) == 0;
     }
     void put(EntryNode* entry)
     {
@@ -829,41 +852,53 @@ public:
     {
         if (batches_[filling_].count != 0)
             hand_over();
-        if (thread_.joinable()) {
-            full_.release(); // an empty batch: the end
-            thread_.join();
+        if (started_) {
+            sem_post(&full_); // an empty batch: the end
+            pthread_join(thread_, nullptr);
+            started_ = false;
         }
     }
 
 private:
-    static constexpr std::size_t BATCH_SIZE = 1024;
-    static constexpr std::size_t BATCHES = 8;
+    static constexpr unsigned BATCH_SIZE = 1024;
+    static constexpr unsigned BATCHES = 8;
     struct Batch {
         std::array<EntryNode*, BATCH_SIZE> entries;
         std::size_t count;
     };
 
+    static void acquire(sem_t& semaphore)
+    {
+        while (sem_wait(&semaphore) != 0) {
+            // only a signal interrupts the wait
+        }
+    }
     // Hands the batch being filled to the writer and takes the next free one.
     void hand_over()
     {
-        if (!thread_.joinable()) {
+        if (!started_) {
             write_batch(batches_[filling_]);
             batches_[filling_].count = 0;
             return;
         }
-        full_.release();
+        sem_post(&full_);
         filling_ = (filling_ + 1) % BATCHES;
-        free_.acquire();
+        acquire(free_);
         batches_[filling_].count = 0;
     }
-    void run()
+    static void* run(void* self)
+    {
+        static_cast<Writer*>(self)->write_batches();
+        return nullptr;
+    }
+    void write_batches()
     {
         for (std::size_t next = 0;; next = (next + 1) % BATCHES) {
-            full_.acquire();
+            acquire(full_);
             if (batches_[next].count == 0)
                 return;
             write_batch(batches_[next]);
-            free_.release();
+            sem_post(&free_);
         }
     }
     // The entries were last touched by the merge, on another core: their nodes, then
@@ -890,9 +925,10 @@ private:
 
     std::array<Batch, BATCHES> batches_;
     std::size_t filling_ = 0; // the batch the merge fills
-    std::counting_semaphore<BATCHES> free_{ BATCHES };
-    std::counting_semaphore<BATCHES> full_{ 0 };
-    std::thread thread_;
+    sem_t free_{}; // counts the batches free for the merge
+    sem_t full_{}; // counts the batches full for the writer
+    pthread_t thread_{};
+    bool started_ = false;
 };
 
 Writer writer;

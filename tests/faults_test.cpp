@@ -460,6 +460,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, OutOfResources,
                           "FAIL_MALLOC_MIN=8192", "idxmerge: Not enough room for strings!\n", 255 },
         MemoryRow{ "IdxmergeNodes", "idxmerge", { "small.lst" }, "FAIL_CALLOC_MIN=1",
             "idxmerge: Not enough room for nodes!\n", 254 },
+        // Both threads' stores run out: the run ends with the main thread's message.
+        MemoryRow{ "IdxmergeBothThreadsStrings", "idxmerge", { "small.lst", "small.lst" },
+            "FAIL_MALLOC_MIN=8192", "idxmerge: Not enough room for strings!\n", 255 },
         // The helper thread reads the second listing; its stores run out after the first
         // listing's message.
         MemoryRow{ "IdxmergeHelperStrings", "idxmerge", { "missing.lst", "small.lst" },
