@@ -415,7 +415,8 @@ TEST(FonthexDescriptors, ClosedErrorKeepsMessagesOutOfTheOutputFile)
 }
 
 // Memory that runs out, in copies of the programs built without the sanitizers (whose
-// allocator can't be replaced) with the allocations failing from a given size on.
+// allocator can't be replaced; the coverage build runs the programs themselves) with the
+// allocations failing from a given size on, and threads that can't start.
 struct MemoryRow {
     const char* name;
     const char* program;
@@ -440,7 +441,7 @@ TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
     options.cwd = fixtures().path().string();
     options.env = { std::string("LD_PRELOAD=") + FAILALLOC, row.env };
     const RunResult r
-        = run_program(std::string(PLAIN_DIR) + "/plain_" + row.program, row.args, options);
+        = run_program(std::string(PLAIN_PATH) + row.program, row.args, options);
     EXPECT_EQ(r.out, row.out);
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
