@@ -382,13 +382,13 @@ class MergeSort : public ::testing::TestWithParam<int> { };
 
 TEST_P(MergeSort, ShuffledListingsMergeCompletely)
 {
-    const int KEYS = GetParam();
+    const int keys = GetParam();
     const std::vector<std::string> titles = { "A", "B", "C" };
     std::vector<File> files;
-    std::vector<std::string> groups(static_cast<std::size_t>(KEYS));
+    std::vector<std::string> groups(static_cast<std::size_t>(keys));
     for (std::size_t l = 0; l < titles.size(); ++l) {
         std::string index;
-        for (int k : shuffled(KEYS, static_cast<unsigned>(l + 7))) {
+        for (int k : shuffled(keys, static_cast<unsigned>(l + 7))) {
             if ((k + static_cast<int>(l)) % 3 == 0)
                 continue;
             const int repeats = k % 5 == static_cast<int>(l) ? 2 : 1;
@@ -404,7 +404,7 @@ TEST_P(MergeSort, ShuffledListingsMergeCompletely)
         files.push_back({ titles[l] + ".idx", index });
     }
     std::string out = HEAD;
-    for (int k = 0; k < KEYS; ++k)
+    for (int k = 0; k < keys; ++k)
         out += "\\I{" + key_name(k) + "}" + groups[static_cast<std::size_t>(k)] + ".\n";
     out += FIN;
     const RunResult r = run_in(files, { "A.lst", "B.lst", "C.lst" });

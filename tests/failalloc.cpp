@@ -44,10 +44,11 @@ void* calloc(std::size_t nmemb, std::size_t size) noexcept
     return __libc_calloc(nmemb, size);
 }
 
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are
-// reserved
+// The C library's names for the parameters are reserved.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 int pthread_create(
     pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) noexcept
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 {
     if (std::getenv("FAIL_THREADS") != nullptr)
         return EAGAIN;

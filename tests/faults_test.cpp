@@ -440,8 +440,7 @@ TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
     RunOptions options;
     options.cwd = fixtures().path().string();
     options.env = { std::string("LD_PRELOAD=") + FAILALLOC, row.env };
-    const RunResult r
-        = run_program(std::string(PLAIN_PATH) + row.program, row.args, options);
+    const RunResult r = run_program(std::string(PLAIN_PATH) + row.program, row.args, options);
     EXPECT_EQ(r.out, row.out);
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
