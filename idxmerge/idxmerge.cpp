@@ -13,6 +13,11 @@
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
 // string store can't grow, 254 when a node store can't grow; 1 when standard output
 // can't be written.
+//
+// Two threads share the work where they can: a helper reads the later half of the
+// listings (HelperReader), and the master index is written on a thread of its own while
+// the final merge goes on (Writer). The result is the same as with one thread, which is
+// what runs where no second one can be started.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -741,7 +746,7 @@ Run merge_runs(const Run& left, const Run& right)
 }
 
 // The sort works in two stages. The list is cut into chunks: stretches of whole natural
-// runs, each of at least chunk_size entries but the last. Each chunk is sorted on its own
+// runs, each of at least a chunk size of entries but the last. Each chunk is sorted on its own
 // by sort_chunk, while its nodes, read close together, are still in the cache. Then one
 // merge of all the chunks at once, through a tournament, writes the master index: it
 // takes each node once, where merging the chunks pairwise would walk the whole list once
@@ -903,7 +908,7 @@ private:
     }
     // The entries were last touched by the merge, on another core: their nodes, then
     // their keys and references, then the references' texts are fetched some entries
-    // ahead, each from what the one before brought in.
+    // ahead, each from what the one before brought in. Every entry has a reference.
     static void write_batch(const Batch& batch)
     {
         constexpr std::size_t NODES_AHEAD = 12;
@@ -955,6 +960,8 @@ void sort_and_write()
             break;
         EntryNode* const head = entry->next;
         chunk_head[winner] = head;
+        // The chunk's next entries are wanted when its head is taken, some matches on. A
+        // prefetch never faults, so end_sentinel's null `next` and `refs` may be fetched.
         __builtin_prefetch(head->next);
         __builtin_prefetch(head->key);
         __builtin_prefetch(head->refs);
