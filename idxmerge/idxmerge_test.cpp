@@ -349,7 +349,7 @@ std::vector<int> shuffled(int count, unsigned seed)
 
 std::string key_name(int k)
 {
-    char name[8];
+    char name[16]; // room for any int
     std::snprintf(name, sizeof name, "k%05d", k);
     return name;
 }
