@@ -703,7 +703,6 @@ void fetch_ahead(const EntryNode* n)
 {
     __builtin_prefetch(n->next);
     __builtin_prefetch(n->key);
-    __builtin_prefetch(n->refs);
     if (n != &end_sentinel && n->next != &end_sentinel)
         __builtin_prefetch(n->next->next);
 }
