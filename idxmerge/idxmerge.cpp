@@ -368,6 +368,14 @@ void read_listing(char* name)
     std::fclose(stream);
 }
 
+// Waits until `semaphore` can be taken, and takes it.
+void acquire(sem_t& semaphore)
+{
+    while (sem_wait(&semaphore) != 0) {
+        // only a signal interrupts the wait
+    }
+}
+
 // The helper thread: it reads the later half of the listings while the main thread reads
 // the earlier half, each with stores, buffers and a part of the entry list of its own. Its
 // messages go to a buffer, written after the main thread's; its part of the list goes
@@ -390,7 +398,7 @@ public:
     // other; listings it did not reach are read now.
     void finish()
     {
-        acquire_done();
+        acquire(done_reading_);
         started_ = false;
         if (text_ != nullptr) {
             std::fwrite(text_, 1, length_, stderr);
@@ -414,7 +422,7 @@ public:
         if (!started_)
             return;
         stopping_ = true;
-        acquire_done();
+        acquire(done_reading_);
     }
     // Ends the helper's reading when its stores ran out, keeping what it read and wrote.
     // The run then ends once the main thread has read its listings, so the thread only
@@ -454,12 +462,6 @@ private:
         entries_ = entry_count;
         std::fclose(buffer_);
         sem_post(&done_reading_);
-    }
-    void acquire_done()
-    {
-        while (sem_wait(&done_reading_) != 0) {
-            // only a signal interrupts the wait
-        }
     }
 
     char** names_ = nullptr;
@@ -871,12 +873,6 @@ private:
         std::size_t count;
     };
 
-    static void acquire(sem_t& semaphore)
-    {
-        while (sem_wait(&semaphore) != 0) {
-            // only a signal interrupts the wait
-        }
-    }
     // Hands the batch being filled to the writer and takes the next free one.
     void hand_over()
     {
