@@ -93,88 +93,24 @@ std::string fixture(const std::string& name)
     return fixtures().file(name);
 }
 
-// How the program's environment fails in a row.
-enum class Fault {
-    FULL_DISK, // standard output is /dev/full
-    SEALED, // standard output is a memfd sealed against writing (EPERM)
-    CLOSED_OUT, // the program starts with descriptor 1 closed
-    READ, // the read_at-th read of read_file fails with EIO
-};
-
-struct FaultRow {
-    const char* name;
-    const char* program;
-    std::vector<std::string> args; // in the fixtures' directory
-    Fault fault;
-    std::string err; // "{prog}" stands for the program's path
-    int status = 1;
-    const char* stdin_file = nullptr; // a fixture as standard input
-    int read_at = 0;
-    const char* read_file = nullptr; // the fixture whose read fails; default stdin_file
-    bool output_is_prefix = true; // what was written is the start of the whole output
-};
-
-void PrintTo(const FaultRow& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-std::string replace_prog(std::string text, const std::string& path)
-{
-    const std::string mark = "{prog}";
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
-        text.replace(at, mark.size(), path);
-    return text;
-}
-
-RunOptions fixture_options(const FaultRow& row)
+// The fault table's rows run in the fixtures' directory, with the fixture `stdin_file` as
+// standard input; "{prog}" in a row's `err` stands for the program's path.
+RunOptions in_fixtures(const Row& row)
 {
     RunOptions options;
     options.cwd = fixtures().path().string();
-    if (row.stdin_file != nullptr)
+    if (!row.stdin_file.empty())
         options.stdin_path = fixture(row.stdin_file);
     return options;
 }
 
-class Faults : public ::testing::TestWithParam<FaultRow> { };
-
-TEST_P(Faults, ReportTheirCauseWithStatus)
+void expect_fault(const RunResult& result, Row row)
 {
-    const FaultRow& row = GetParam();
-    RunOptions options = fixture_options(row);
+    const std::string mark = "{prog}";
     const std::string path = program_path(row.program);
-    int sealed = -1;
-    switch (row.fault) {
-    case Fault::FULL_DISK: options.stdout_path = "/dev/full"; break;
-    case Fault::SEALED:
-        sealed = memfd_create("sealed", MFD_ALLOW_SEALING);
-        ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
-        options.stdout_fd = sealed;
-        break;
-    case Fault::CLOSED_OUT: options.closed = { 1 }; break;
-    case Fault::READ: break;
-    }
-    RunResult r;
-    if (row.fault == Fault::READ) {
-        // strace fails the chosen read of that one file, whatever else the program reads.
-        const std::string failing
-            = fixture(row.read_file != nullptr ? row.read_file : row.stdin_file);
-        std::vector<std::string> args = { "-f", "-qq", "-o", "/dev/null", "-P", failing, "-e",
-            "trace=read", "-e", "inject=read:error=EIO:when=" + std::to_string(row.read_at), path };
-        args.insert(args.end(), row.args.begin(), row.args.end());
-        r = run_program("/usr/bin/strace", args, options);
-        // What was written is what the program had produced before the failed read.
-        const RunResult whole = run_program(path, row.args, fixture_options(row));
-        if (row.output_is_prefix) {
-            EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
-        }
-    } else {
-        r = run_program(path, row.args, options);
-    }
-    if (sealed >= 0)
-        close(sealed);
-    EXPECT_EQ(r.err, replace_prog(row.err, path));
-    EXPECT_EQ(r.status, row.status);
+    for (std::size_t at = row.err.find(mark); at != std::string::npos; at = row.err.find(mark))
+        row.err.replace(at, mark.size(), path);
+    expect_run(result, row);
 }
 
 const std::string NO_SPACE = ": write error: No space left on device\n";
@@ -189,202 +125,455 @@ std::vector<std::string> many_steps()
 }
 
 // Output into /dev/full, small and larger than any buffer: the cause is named, status 1.
-INSTANTIATE_TEST_SUITE_P(FullDisk, Faults,
-    ::testing::Values(FaultRow{ "IdxmergeSmall", "idxmerge", { "small.lst" }, Fault::FULL_DISK,
-                          "idxmerge" + NO_SPACE },
-        FaultRow{
-            "MxorderSmall", "mxorder", {}, Fault::FULL_DISK, "mxorder" + NO_SPACE, 1, "small.mx" },
-        FaultRow{ "MxorderFailedCheckKeepsItsStatus", "mxorder", {}, Fault::FULL_DISK,
-            "mxorder" + NO_SPACE + "missing '!'!\nxyz\n", 255, "check.mx" },
-        FaultRow{
-            "MxorderLarge", "mxorder", {}, Fault::FULL_DISK, "mxorder" + NO_SPACE, 1, "big.mx" },
-        FaultRow{
-            "StrnumSmall", "strnum", { "small.pool" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
-        FaultRow{ "StrnumLarge", "strnum", { "big.pool" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
-        FaultRow{ "StrnumFailure", "strnum", { "bad.pool" }, Fault::FULL_DISK,
-            "strnum" + NO_SPACE + "! That POOL line was too short\n" },
-        FaultRow{ "StrnumHelp", "strnum", { "--help" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
-        FaultRow{
-            "StrnumVersion", "strnum", { "--version" }, Fault::FULL_DISK, "strnum" + NO_SPACE },
-        FaultRow{
-            "XlatdumpSmall", "xlatdump", { "small.xlt" }, Fault::FULL_DISK, "xlatdump" + NO_SPACE },
-        FaultRow{ "XlatdumpFailure", "xlatdump", { "many.xlt" }, Fault::FULL_DISK,
-            "xlatdump" + NO_SPACE + "xlatdump: fatal: Too many tables.\n" },
-        FaultRow{
-            "XlatdumpLarge", "xlatdump", { "big.xlt" }, Fault::FULL_DISK, "xlatdump" + NO_SPACE },
-        FaultRow{
-            "Rasterext", "rasterext", { "image.pbm" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
-        FaultRow{
-            "RasterextHelp", "rasterext", { "-h" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
-        FaultRow{
-            "RasterextVersion", "rasterext", { "-V" }, Fault::FULL_DISK, "rasterext" + NO_SPACE },
-        FaultRow{ "FonthexVerbose", "fonthex", { "-v", "font.pfb", "out.pfa" }, Fault::FULL_DISK,
-            "fonthex" + NO_SPACE },
-        FaultRow{ "FonthexOutputFile", "fonthex", { "font.pfb", "/dev/full" }, Fault::FULL_DISK,
-            "fonthex" + NO_SPACE },
-        FaultRow{ "StepcalcSmall", "stepcalc", { "0" }, Fault::FULL_DISK, "stepcalc" + NO_SPACE },
-        FaultRow{ "StepcalcReverse", "stepcalc", { "-r", "1", "2" }, Fault::FULL_DISK,
-            "stepcalc" + NO_SPACE },
-        FaultRow{
-            "StepcalcLarge", "stepcalc", many_steps(), Fault::FULL_DISK, "stepcalc" + NO_SPACE },
-        FaultRow{ "FonthexFailureKeepsItsMessage", "fonthex", { "small.pool", "/dev/full" },
-            Fault::FULL_DISK, "small.pool: not a pfb file.\n" },
-        FaultRow{
-            "EntxlatEmpty", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "empty" },
-        FaultRow{ "EntxlatSmall", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1,
-            "small.pool" },
-        FaultRow{
-            "EntxlatLarge", "entxlat", {}, Fault::FULL_DISK, "entxlat" + NO_SPACE, 1, "text" },
-        FaultRow{ "Entxlat5", "entxlat5", {}, Fault::FULL_DISK, "entxlat5" + NO_SPACE, 1, "text" },
-        FaultRow{ "Entxlats", "entxlats", {}, Fault::FULL_DISK, "entxlats" + NO_SPACE, 1, "text" },
-        FaultRow{
-            "Permoct", "permoct", { "=", "small.pool" }, Fault::FULL_DISK, "{prog}" + NO_SPACE },
-        FaultRow{ "PermoctHelp", "permoct", { "--help" }, Fault::FULL_DISK, "{prog}" + NO_SPACE }),
-    RowName());
+using FullDisk = RowTest;
 
-// A write error other than a full disk: the message names its own cause.
-INSTANTIATE_TEST_SUITE_P(Sealed, Faults,
-    ::testing::Values(
-        FaultRow{ "Entxlat", "entxlat", {}, Fault::SEALED, "entxlat" + NOT_PERMITTED, 1, "text" },
-        FaultRow{ "Strnum", "strnum", { "big.pool" }, Fault::SEALED, "strnum" + NOT_PERMITTED },
-        FaultRow{
-            "Xlatdump", "xlatdump", { "big.xlt" }, Fault::SEALED, "xlatdump" + NOT_PERMITTED }),
-    RowName());
+TEST_P(FullDisk, ReportsItsCause)
+{
+    RunOptions options = in_fixtures(GetParam());
+    options.stdout_path = "/dev/full";
+    expect_fault(run_row(GetParam(), {}, options), GetParam());
+}
+
+const Row FULL_DISK[] = {
+    { .name = "IdxmergeSmall",
+        .program = "idxmerge",
+        .args = { "small.lst" },
+        .err = "idxmerge" + NO_SPACE,
+        .status = 1 },
+    { .name = "MxorderSmall",
+        .program = "mxorder",
+        .stdin_file = "small.mx",
+        .err = "mxorder" + NO_SPACE,
+        .status = 1 },
+    { .name = "MxorderFailedCheckKeepsItsStatus",
+        .program = "mxorder",
+        .stdin_file = "check.mx",
+        .err = "mxorder" + NO_SPACE + "missing '!'!\nxyz\n",
+        .status = 255 },
+    { .name = "MxorderLarge",
+        .program = "mxorder",
+        .stdin_file = "big.mx",
+        .err = "mxorder" + NO_SPACE,
+        .status = 1 },
+    { .name = "StrnumSmall",
+        .program = "strnum",
+        .args = { "small.pool" },
+        .err = "strnum" + NO_SPACE,
+        .status = 1 },
+    { .name = "StrnumLarge",
+        .program = "strnum",
+        .args = { "big.pool" },
+        .err = "strnum" + NO_SPACE,
+        .status = 1 },
+    { .name = "StrnumFailure",
+        .program = "strnum",
+        .args = { "bad.pool" },
+        .err = "strnum" + NO_SPACE + "! That POOL line was too short\n",
+        .status = 1 },
+    { .name = "StrnumHelp",
+        .program = "strnum",
+        .args = { "--help" },
+        .err = "strnum" + NO_SPACE,
+        .status = 1 },
+    { .name = "StrnumVersion",
+        .program = "strnum",
+        .args = { "--version" },
+        .err = "strnum" + NO_SPACE,
+        .status = 1 },
+    { .name = "XlatdumpSmall",
+        .program = "xlatdump",
+        .args = { "small.xlt" },
+        .err = "xlatdump" + NO_SPACE,
+        .status = 1 },
+    { .name = "XlatdumpFailure",
+        .program = "xlatdump",
+        .args = { "many.xlt" },
+        .err = "xlatdump" + NO_SPACE + "xlatdump: fatal: Too many tables.\n",
+        .status = 1 },
+    { .name = "XlatdumpLarge",
+        .program = "xlatdump",
+        .args = { "big.xlt" },
+        .err = "xlatdump" + NO_SPACE,
+        .status = 1 },
+    { .name = "Rasterext",
+        .program = "rasterext",
+        .args = { "image.pbm" },
+        .err = "rasterext" + NO_SPACE,
+        .status = 1 },
+    { .name = "RasterextHelp",
+        .program = "rasterext",
+        .args = { "-h" },
+        .err = "rasterext" + NO_SPACE,
+        .status = 1 },
+    { .name = "RasterextVersion",
+        .program = "rasterext",
+        .args = { "-V" },
+        .err = "rasterext" + NO_SPACE,
+        .status = 1 },
+    { .name = "FonthexVerbose",
+        .program = "fonthex",
+        .args = { "-v", "font.pfb", "out.pfa" },
+        .err = "fonthex" + NO_SPACE,
+        .status = 1 },
+    { .name = "FonthexOutputFile",
+        .program = "fonthex",
+        .args = { "font.pfb", "/dev/full" },
+        .err = "fonthex" + NO_SPACE,
+        .status = 1 },
+    { .name = "StepcalcSmall",
+        .program = "stepcalc",
+        .args = { "0" },
+        .err = "stepcalc" + NO_SPACE,
+        .status = 1 },
+    { .name = "StepcalcReverse",
+        .program = "stepcalc",
+        .args = { "-r", "1", "2" },
+        .err = "stepcalc" + NO_SPACE,
+        .status = 1 },
+    { .name = "StepcalcLarge",
+        .program = "stepcalc",
+        .args = many_steps(),
+        .err = "stepcalc" + NO_SPACE,
+        .status = 1 },
+    { .name = "FonthexFailureKeepsItsMessage",
+        .program = "fonthex",
+        .args = { "small.pool", "/dev/full" },
+        .err = "small.pool: not a pfb file.\n",
+        .status = 1 },
+    { .name = "EntxlatEmpty",
+        .program = "entxlat",
+        .stdin_file = "empty",
+        .err = "entxlat" + NO_SPACE,
+        .status = 1 },
+    { .name = "EntxlatSmall",
+        .program = "entxlat",
+        .stdin_file = "small.pool",
+        .err = "entxlat" + NO_SPACE,
+        .status = 1 },
+    { .name = "EntxlatLarge",
+        .program = "entxlat",
+        .stdin_file = "text",
+        .err = "entxlat" + NO_SPACE,
+        .status = 1 },
+    { .name = "Entxlat5",
+        .program = "entxlat5",
+        .stdin_file = "text",
+        .err = "entxlat5" + NO_SPACE,
+        .status = 1 },
+    { .name = "Entxlats",
+        .program = "entxlats",
+        .stdin_file = "text",
+        .err = "entxlats" + NO_SPACE,
+        .status = 1 },
+    { .name = "Permoct",
+        .program = "permoct",
+        .args = { "=", "small.pool" },
+        .err = "{prog}" + NO_SPACE,
+        .status = 1 },
+    { .name = "PermoctHelp",
+        .program = "permoct",
+        .args = { "--help" },
+        .err = "{prog}" + NO_SPACE,
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(FULL_DISK), RowName());
+
+// A write error other than a full disk (a memfd sealed against writing, EPERM): the message
+// names its own cause.
+using SealedOutput = RowTest;
+
+TEST_P(SealedOutput, ReportsItsCause)
+{
+    RunOptions options = in_fixtures(GetParam());
+    options.stdout_fd = memfd_create("sealed", MFD_ALLOW_SEALING);
+    ASSERT_EQ(fcntl(options.stdout_fd, F_ADD_SEALS, F_SEAL_WRITE), 0);
+    const RunResult r = run_row(GetParam(), {}, options);
+    close(options.stdout_fd);
+    expect_fault(r, GetParam());
+}
+
+const Row SEALED[] = {
+    { .name = "Entxlat",
+        .program = "entxlat",
+        .stdin_file = "text",
+        .err = "entxlat" + NOT_PERMITTED,
+        .status = 1 },
+    { .name = "Strnum",
+        .program = "strnum",
+        .args = { "big.pool" },
+        .err = "strnum" + NOT_PERMITTED,
+        .status = 1 },
+    { .name = "Xlatdump",
+        .program = "xlatdump",
+        .args = { "big.xlt" },
+        .err = "xlatdump" + NOT_PERMITTED,
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Programs, SealedOutput, ::testing::ValuesIn(SEALED), RowName());
 
 // Started with standard output closed: a write to it is a write error.
-INSTANTIATE_TEST_SUITE_P(ClosedOutput, Faults,
-    ::testing::Values(
-        FaultRow{ "Idxmerge", "idxmerge", { "small.lst" }, Fault::CLOSED_OUT, "idxmerge" + BAD_FD },
-        FaultRow{ "Mxorder", "mxorder", {}, Fault::CLOSED_OUT, "mxorder" + BAD_FD, 1, "big.mx" },
-        FaultRow{ "Strnum", "strnum", { "small.pool" }, Fault::CLOSED_OUT, "strnum" + BAD_FD },
-        FaultRow{ "Xlatdump", "xlatdump", { "small.xlt" }, Fault::CLOSED_OUT, "xlatdump" + BAD_FD },
-        FaultRow{
-            "Rasterext", "rasterext", { "image.pbm" }, Fault::CLOSED_OUT, "rasterext" + BAD_FD },
-        FaultRow{ "Stepcalc", "stepcalc", { "0" }, Fault::CLOSED_OUT, "stepcalc" + BAD_FD },
-        FaultRow{
-            "Entxlat", "entxlat", {}, Fault::CLOSED_OUT, "entxlat" + BAD_FD, 1, "small.pool" },
-        FaultRow{
-            "Permoct", "permoct", { "=", "small.pool" }, Fault::CLOSED_OUT, "{prog}" + BAD_FD }),
-    RowName());
+using ClosedOutput = RowTest;
+
+TEST_P(ClosedOutput, ReportsItsCause)
+{
+    RunOptions options = in_fixtures(GetParam());
+    options.closed = { 1 };
+    expect_fault(run_row(GetParam(), {}, options), GetParam());
+}
+
+const Row CLOSED_OUTPUT[] = {
+    { .name = "Idxmerge",
+        .program = "idxmerge",
+        .args = { "small.lst" },
+        .err = "idxmerge" + BAD_FD,
+        .status = 1 },
+    { .name = "Mxorder",
+        .program = "mxorder",
+        .stdin_file = "big.mx",
+        .err = "mxorder" + BAD_FD,
+        .status = 1 },
+    { .name = "Strnum",
+        .program = "strnum",
+        .args = { "small.pool" },
+        .err = "strnum" + BAD_FD,
+        .status = 1 },
+    { .name = "Xlatdump",
+        .program = "xlatdump",
+        .args = { "small.xlt" },
+        .err = "xlatdump" + BAD_FD,
+        .status = 1 },
+    { .name = "Rasterext",
+        .program = "rasterext",
+        .args = { "image.pbm" },
+        .err = "rasterext" + BAD_FD,
+        .status = 1 },
+    { .name = "Stepcalc",
+        .program = "stepcalc",
+        .args = { "0" },
+        .err = "stepcalc" + BAD_FD,
+        .status = 1 },
+    { .name = "Entxlat",
+        .program = "entxlat",
+        .stdin_file = "small.pool",
+        .err = "entxlat" + BAD_FD,
+        .status = 1 },
+    { .name = "Permoct",
+        .program = "permoct",
+        .args = { "=", "small.pool" },
+        .err = "{prog}" + BAD_FD,
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, ::testing::ValuesIn(CLOSED_OUTPUT), RowName());
 
 // A read that fails, at the first read and in the middle of the input: reported with the
 // system's text after what was produced so far, never taken for the end of the input.
-INSTANTIATE_TEST_SUITE_P(ReadError, Faults,
-    ::testing::Values(FaultRow{ "MxorderFirst", "mxorder", {}, Fault::READ,
-                          "mxorder: read error: " + EIO_TEXT + "\n", 1, "big.mx", 1 },
-        FaultRow{ "MxorderMiddle", "mxorder", {}, Fault::READ,
-            "mxorder: read error: " + EIO_TEXT + "\n", 1, "big.mx", 2 },
-        FaultRow{ "EntxlatFirst", "entxlat", {}, Fault::READ,
-            "entxlat: read error: " + EIO_TEXT + "\n", 1, "text", 1 },
-        FaultRow{ "EntxlatMiddle", "entxlat", {}, Fault::READ,
-            "entxlat: read error: " + EIO_TEXT + "\n", 1, "text", 2 },
-        FaultRow{ "EntxlatsMiddle", "entxlats", {}, Fault::READ,
-            "entxlats: read error: " + EIO_TEXT + "\n", 1, "text", 2 },
-        FaultRow{ "StrnumFirst", "strnum", { "big.pool" }, Fault::READ,
-            "! Read error on the POOL file: " + EIO_TEXT + "\n", 1, nullptr, 1, "big.pool" },
-        FaultRow{ "StrnumMiddle", "strnum", { "big.pool" }, Fault::READ,
-            "! Read error on the POOL file: " + EIO_TEXT + "\n", 1, nullptr, 3, "big.pool" },
-        FaultRow{ "XlatdumpFirst", "xlatdump", { "big.xlt" }, Fault::READ,
-            "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n", 1, nullptr, 1, "big.xlt" },
-        FaultRow{ "XlatdumpMiddle", "xlatdump", { "big.xlt" }, Fault::READ,
-            "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n", 1, nullptr, 2, "big.xlt" },
-        // idxmerge warns about a file it can't read, writes the master index of the
-        // rest, and succeeds.
-        FaultRow{ "IdxmergeListingFirst", "idxmerge", { "big.lst" }, Fault::READ,
-            "idxmerge: Couldn't read file big.lst!\n", 0, nullptr, 1, "big.lst", false },
-        FaultRow{ "IdxmergeIndexMiddle", "idxmerge", { "big.lst" }, Fault::READ,
-            "idxmerge: Couldn't read file big.idx!\n", 0, nullptr, 2, "big.idx", false },
-        FaultRow{ "RasterextFirst", "rasterext", { "image.pbm" }, Fault::READ,
-            "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n", 1, nullptr, 1,
-            "image.pbm" },
-        FaultRow{ "RasterextMiddle", "rasterext", { "image.pbm" }, Fault::READ,
-            "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n", 1, nullptr, 3,
-            "image.pbm" },
-        FaultRow{ "FonthexFirst", "fonthex", { "font.pfb", "out.pfa" }, Fault::READ,
-            "font.pfb: read error: " + EIO_TEXT + ".\n", 1, nullptr, 1, "font.pfb" },
-        FaultRow{ "FonthexMiddle", "fonthex", { "-v", "font.pfb", "out.pfa" }, Fault::READ,
-            "font.pfb: read error: " + EIO_TEXT + ".\n", 1, nullptr, 3, "font.pfb" }),
-    RowName());
+// strace fails the `read_at`-th read of the fixture `stdin_file`, whatever else the program
+// reads; a program that reads its input from a file named in its arguments is given that
+// file as standard input too, and leaves it unread. A run that fails wrote the start of
+// the whole output; one that goes on (status 0) writes an output of its own.
+using ReadError = RowTest;
 
-// With standard output and standard error on one pipe, a fatal message comes after the
-// output it follows.
-struct OrderRow {
-    const char* name;
-    const char* program;
-    std::vector<std::string> args;
-    const char* stdin_file = nullptr;
-};
-
-void PrintTo(const OrderRow& row, std::ostream* os)
+TEST_P(ReadError, ReportsItsCause)
 {
-    *os << row.name;
+    const Row& row = GetParam();
+    const std::string path = program_path(row.program);
+    std::vector<std::string> args
+        = { "-f", "-qq", "-o", "/dev/null", "-P", fixture(row.stdin_file), "-e", "trace=read", "-e",
+              "inject=read:error=EIO:when=" + std::to_string(row.read_at), path };
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const RunResult r = run_program("/usr/bin/strace", args, in_fixtures(row));
+    if (row.status != 0) {
+        const RunResult whole = run_row(row, {}, in_fixtures(row));
+        EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
+    }
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.status, row.status);
 }
 
-class MessageOrder : public ::testing::TestWithParam<OrderRow> { };
+const Row READ_ERRORS[] = {
+    { .name = "MxorderFirst",
+        .program = "mxorder",
+        .stdin_file = "big.mx",
+        .read_at = 1,
+        .err = "mxorder: read error: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "MxorderMiddle",
+        .program = "mxorder",
+        .stdin_file = "big.mx",
+        .read_at = 2,
+        .err = "mxorder: read error: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "EntxlatFirst",
+        .program = "entxlat",
+        .stdin_file = "text",
+        .read_at = 1,
+        .err = "entxlat: read error: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "EntxlatMiddle",
+        .program = "entxlat",
+        .stdin_file = "text",
+        .read_at = 2,
+        .err = "entxlat: read error: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "EntxlatsMiddle",
+        .program = "entxlats",
+        .stdin_file = "text",
+        .read_at = 2,
+        .err = "entxlats: read error: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "StrnumFirst",
+        .program = "strnum",
+        .args = { "big.pool" },
+        .stdin_file = "big.pool",
+        .read_at = 1,
+        .err = "! Read error on the POOL file: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "StrnumMiddle",
+        .program = "strnum",
+        .args = { "big.pool" },
+        .stdin_file = "big.pool",
+        .read_at = 3,
+        .err = "! Read error on the POOL file: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "XlatdumpFirst",
+        .program = "xlatdump",
+        .args = { "big.xlt" },
+        .stdin_file = "big.xlt",
+        .read_at = 1,
+        .err = "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n",
+        .status = 1 },
+    { .name = "XlatdumpMiddle",
+        .program = "xlatdump",
+        .args = { "big.xlt" },
+        .stdin_file = "big.xlt",
+        .read_at = 2,
+        .err = "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n",
+        .status = 1 },
+    // idxmerge warns about a file it can't read, writes the master index of the rest, and
+    // succeeds.
+    { .name = "IdxmergeListingFirst",
+        .program = "idxmerge",
+        .args = { "big.lst" },
+        .stdin_file = "big.lst",
+        .read_at = 1,
+        .err = "idxmerge: Couldn't read file big.lst!\n" },
+    { .name = "IdxmergeIndexMiddle",
+        .program = "idxmerge",
+        .args = { "big.lst" },
+        .stdin_file = "big.idx",
+        .read_at = 2,
+        .err = "idxmerge: Couldn't read file big.idx!\n" },
+    { .name = "RasterextFirst",
+        .program = "rasterext",
+        .args = { "image.pbm" },
+        .stdin_file = "image.pbm",
+        .read_at = 1,
+        .err = "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "RasterextMiddle",
+        .program = "rasterext",
+        .args = { "image.pbm" },
+        .stdin_file = "image.pbm",
+        .read_at = 3,
+        .err = "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n",
+        .status = 1 },
+    { .name = "FonthexFirst",
+        .program = "fonthex",
+        .args = { "font.pfb", "out.pfa" },
+        .stdin_file = "font.pfb",
+        .read_at = 1,
+        .err = "font.pfb: read error: " + EIO_TEXT + ".\n",
+        .status = 1 },
+    { .name = "FonthexMiddle",
+        .program = "fonthex",
+        .args = { "-v", "font.pfb", "out.pfa" },
+        .stdin_file = "font.pfb",
+        .read_at = 3,
+        .err = "font.pfb: read error: " + EIO_TEXT + ".\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Programs, ReadError, ::testing::ValuesIn(READ_ERRORS), RowName());
+
+// With standard output and standard error on one pipe, a fatal message comes after the
+// output it follows. The rows give the message and the status; the output is what the
+// program writes alone, which the rows leave out.
+using MessageOrder = RowTest;
 
 TEST_P(MessageOrder, MessageComesAfterTheOutput)
 {
-    const OrderRow& row = GetParam();
-    RunOptions options;
-    options.cwd = fixtures().path().string();
-    if (row.stdin_file != nullptr)
-        options.stdin_path = fixture(row.stdin_file);
-    const RunResult apart = run_program(program_path(row.program), row.args, options);
+    const Row& row = GetParam();
+    RunOptions options = in_fixtures(row);
+    const RunResult apart = run_row(row, {}, options);
     ASSERT_NE(apart.out, "");
-    ASSERT_NE(apart.err, "");
+    expect_run(apart, { .name = row.name, .out = apart.out, .err = row.err, .status = row.status });
     options.stderr_to_stdout = true;
-    const RunResult together = run_program(program_path(row.program), row.args, options);
-    EXPECT_EQ(together.out, apart.out + apart.err);
-    EXPECT_EQ(together.status, apart.status);
+    expect_run(run_row(row, {}, options),
+        { .name = row.name, .out = apart.out + row.err, .status = row.status });
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, MessageOrder,
-    ::testing::Values(OrderRow{ "Strnum", "strnum", { "bad.pool" } },
-        OrderRow{ "Xlatdump", "xlatdump", { "cut.xlt" } },
-        OrderRow{ "Mxorder", "mxorder", {}, "broken.mx" },
-        OrderRow{ "Fonthex", "fonthex", { "-v", "cut.pfb", "out.pfa" } }),
-    RowName());
-
-// Filters write what they have converted before they wait for more input.
-struct InteractiveRow {
-    const char* name;
-    const char* program;
-    bool terminal;
-    std::string input;
-    std::string out;
+const Row MESSAGE_ORDER[] = {
+    { .name = "Strnum",
+        .program = "strnum",
+        .args = { "bad.pool" },
+        .err = "! That POOL line was too short\n",
+        .status = 1 },
+    { .name = "Xlatdump",
+        .program = "xlatdump",
+        .args = { "cut.xlt" },
+        .err = "xlatdump: fatal: Unexpected end of file.\n",
+        .status = 1 },
+    { .name = "Mxorder",
+        .program = "mxorder",
+        .stdin_file = "broken.mx",
+        .err = "missing right brace!\n+ b \\9{b 2\n",
+        .status = 248 },
+    { .name = "Fonthex",
+        .program = "fonthex",
+        .args = { "-v", "cut.pfb", "out.pfa" },
+        .err = "cut.pfb: premature end of file.\n",
+        .status = 1 },
 };
+INSTANTIATE_TEST_SUITE_P(Programs, MessageOrder, ::testing::ValuesIn(MESSAGE_ORDER), RowName());
 
-void PrintTo(const InteractiveRow& row, std::ostream* os)
+// Filters write what they have converted before they wait for more input, into a pipe and
+// to a terminal.
+using Interactive = RowTest;
+
+TEST_P(Interactive, OutputArrivesThroughPipe)
 {
-    *os << row.name;
+    const Row& row = GetParam();
+    EXPECT_EQ(output_while_input_open(row.program, row.input, row.out, false), row.out);
 }
 
-class Interactive : public ::testing::TestWithParam<InteractiveRow> { };
-
-TEST_P(Interactive, OutputArrivesWhileInputIsOpen)
+TEST_P(Interactive, OutputArrivesAtTerminal)
 {
-    const InteractiveRow& row = GetParam();
-    EXPECT_EQ(output_while_input_open(row.program, row.input, row.out, row.terminal), row.out);
+    const Row& row = GetParam();
+    EXPECT_EQ(output_while_input_open(row.program, row.input, row.out, true), row.out);
 }
 
 const std::string BANNER_END = " (Norvane ver. 4.8.4)}";
 const std::string CONVERTED = "a\x7f"
                               "72\x7fUTF8\x7f\x7f\"000\x7f\"0E9\x7f\n";
-const std::string MX_INPUT = "!1\n+ k \\9{k} 1\n!2\n";
-const std::string MX_OUT = "k \\9{k} 1\n\\donewithpage1\n";
 
-INSTANTIATE_TEST_SUITE_P(Filters, Interactive,
-    ::testing::Values(InteractiveRow{ "EntxlatPipe", "entxlat", false, "a&U-00e9;\n",
-                          "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
-        InteractiveRow{ "EntxlatTerminal", "entxlat", true, "a&U-00e9;\n",
-            "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
-        InteractiveRow{ "Entxlat5Pipe", "entxlat5", false, "a&U-00e9;\n",
-            "\\def\\CNSpreproc{entxlat5" + BANNER_END + CONVERTED },
-        InteractiveRow{ "EntxlatsTerminal", "entxlats", true, "a&U-00e9;\n",
-            "\\def\\CNSpreproc{entxlats" + BANNER_END + CONVERTED },
-        InteractiveRow{ "MxorderPipe", "mxorder", false, MX_INPUT, MX_OUT },
-        InteractiveRow{ "MxorderTerminal", "mxorder", true, MX_INPUT, MX_OUT }),
-    RowName());
+const Row INTERACTIVE[] = {
+    { .name = "Entxlat",
+        .program = "entxlat",
+        .input = "a&U-00e9;\n",
+        .out = "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
+    { .name = "Entxlat5",
+        .program = "entxlat5",
+        .input = "a&U-00e9;\n",
+        .out = "\\def\\CNSpreproc{entxlat5" + BANNER_END + CONVERTED },
+    { .name = "Entxlats",
+        .program = "entxlats",
+        .input = "a&U-00e9;\n",
+        .out = "\\def\\CNSpreproc{entxlats" + BANNER_END + CONVERTED },
+    { .name = "Mxorder",
+        .program = "mxorder",
+        .input = "!1\n+ k \\9{k} 1\n!2\n",
+        .out = "k \\9{k} 1\n\\donewithpage1\n" },
+};
+INSTANTIATE_TEST_SUITE_P(Filters, Interactive, ::testing::ValuesIn(INTERACTIVE), RowName());
 
 // fonthex with standard descriptors closed: its output file is never one of them.
 TEST(FonthexDescriptors, ClosedInputAndOutputLeaveTheOutputFileExact)
@@ -416,34 +605,17 @@ TEST(FonthexDescriptors, ClosedErrorKeepsMessagesOutOfTheOutputFile)
 
 // Memory that runs out, in copies of the programs built without the sanitizers (whose
 // allocator can't be replaced; the coverage build runs the programs themselves) with the
-// allocations failing from a given size on, and threads that can't start.
-struct MemoryRow {
-    const char* name;
-    const char* program;
-    std::vector<std::string> args;
-    std::string env;
-    std::string err;
-    int status;
-    std::string out = {};
-};
-
-void PrintTo(const MemoryRow& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-class OutOfResources : public ::testing::TestWithParam<MemoryRow> { };
+// allocations failing from a given size on (the row's `env`), and threads that can't start.
+using OutOfResources = RowTest;
 
 TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
 {
-    const MemoryRow& row = GetParam();
-    RunOptions options;
-    options.cwd = fixtures().path().string();
-    options.env = { std::string("LD_PRELOAD=") + FAILALLOC, row.env };
-    const RunResult r = run_program(std::string(PLAIN_PATH) + row.program, row.args, options);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.err, row.err);
-    EXPECT_EQ(r.status, row.status);
+    const Row& row = GetParam();
+    RunOptions options = in_fixtures(row);
+    options.env = { std::string("LD_PRELOAD=") + FAILALLOC };
+    options.input = row.input;
+    options.env.insert(options.env.end(), row.env.begin(), row.env.end());
+    expect_run(run_program(std::string(PLAIN_PATH) + row.program, row.args, options), row);
 }
 
 // A name longer than any other allocation of the program, so that only its copy fails.
@@ -455,30 +627,56 @@ std::string long_name(const std::string& name)
     return path + name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, OutOfResources,
-    ::testing::Values(MemoryRow{ "IdxmergeStrings", "idxmerge", { "small.lst" },
-                          "FAIL_MALLOC_MIN=8192", "idxmerge: Not enough room for strings!\n", 255 },
-        MemoryRow{ "IdxmergeNodes", "idxmerge", { "small.lst" }, "FAIL_CALLOC_MIN=1",
-            "idxmerge: Not enough room for nodes!\n", 254 },
-        // Both threads' stores run out: the run ends with the main thread's message.
-        MemoryRow{ "IdxmergeBothThreadsStrings", "idxmerge", { "small.lst", "small.lst" },
-            "FAIL_MALLOC_MIN=8192", "idxmerge: Not enough room for strings!\n", 255 },
-        // The helper thread reads the second listing; its stores run out after the first
-        // listing's message.
-        MemoryRow{ "IdxmergeHelperStrings", "idxmerge", { "missing.lst", "small.lst" },
-            "FAIL_MALLOC_MIN=8192",
-            "idxmerge: Couldn't open file missing.lst for reading!\n"
-            "idxmerge: Not enough room for strings!\n",
-            255 },
-        // Without threads, idxmerge reads and writes everything itself.
-        MemoryRow{ "IdxmergeWithoutThreads", "idxmerge", { "small.lst", "small.lst" },
-            "FAIL_THREADS=1", "", 0,
-            "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7\n"
-            "\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n" },
-        MemoryRow{ "Fonthex", "fonthex", { long_name("font.pfb") }, "FAIL_MALLOC_MIN=16384",
-            "Out of memory\n", 1 },
-        MemoryRow{ "TrovelInStrnum", "strnum", { long_name("big") }, "FAIL_MALLOC_MIN=16384",
-            "strnum: out of memory (20009 bytes)\n", 1 }),
-    RowName());
+const Row OUT_OF_RESOURCES[] = {
+    { .name = "IdxmergeStrings",
+        .program = "idxmerge",
+        .args = { "small.lst" },
+        .env = { "FAIL_MALLOC_MIN=8192" },
+        .err = "idxmerge: Not enough room for strings!\n",
+        .status = 255 },
+    { .name = "IdxmergeNodes",
+        .program = "idxmerge",
+        .args = { "small.lst" },
+        .env = { "FAIL_CALLOC_MIN=1" },
+        .err = "idxmerge: Not enough room for nodes!\n",
+        .status = 254 },
+    // Both threads' stores run out: the run ends with the main thread's message.
+    { .name = "IdxmergeBothThreadsStrings",
+        .program = "idxmerge",
+        .args = { "small.lst", "small.lst" },
+        .env = { "FAIL_MALLOC_MIN=8192" },
+        .err = "idxmerge: Not enough room for strings!\n",
+        .status = 255 },
+    // The helper thread reads the second listing; its stores run out after the first
+    // listing's message.
+    { .name = "IdxmergeHelperStrings",
+        .program = "idxmerge",
+        .args = { "missing.lst", "small.lst" },
+        .env = { "FAIL_MALLOC_MIN=8192" },
+        .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
+               "idxmerge: Not enough room for strings!\n",
+        .status = 255 },
+    // Without threads, idxmerge reads and writes everything itself.
+    { .name = "IdxmergeWithoutThreads",
+        .program = "idxmerge",
+        .args = { "small.lst", "small.lst" },
+        .env = { "FAIL_THREADS=1" },
+        .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7\n"
+               "\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n" },
+    { .name = "Fonthex",
+        .program = "fonthex",
+        .args = { long_name("font.pfb") },
+        .env = { "FAIL_MALLOC_MIN=16384" },
+        .err = "Out of memory\n",
+        .status = 1 },
+    { .name = "TrovelInStrnum",
+        .program = "strnum",
+        .args = { long_name("big") },
+        .env = { "FAIL_MALLOC_MIN=16384" },
+        .err = "strnum: out of memory (20009 bytes)\n",
+        .status = 1 },
+};
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OutOfResources, ::testing::ValuesIn(OUT_OF_RESOURCES), RowName());
 
 } // namespace

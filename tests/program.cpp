@@ -272,6 +272,7 @@ void PrintTo(const Row& row, std::ostream* os)
 RunResult run_row(const Row& row, std::string_view program, RunOptions options)
 {
     options.input = row.input;
+    options.env.insert(options.env.end(), row.env.begin(), row.env.end());
     return run_program(program_path(program.empty() ? row.program : program), row.args, options);
 }
 

@@ -70,6 +70,12 @@ private:
 // Whole contents of a file as bytes (empty when it can't be read).
 std::string read_file(const std::string& path);
 
+// A file that a run finds in its directory: these bytes, or a directory when there are none.
+struct File {
+    std::string name;
+    std::optional<std::string> bytes = {};
+};
+
 // One black-box case of a table: what a run is given, and what it must write and return.
 // Rows are written with designated initializers, one a line; a stream left out is
 // expected empty and a status left out is 0.
@@ -78,6 +84,11 @@ struct Row {
     std::string program = {}; // for tables over several programs; else the table's own
     std::vector<std::string> args = {};
     std::string input = {}; // standard input, or a file's bytes where the table says so
+    // What some tables give a run besides; each such table says how it uses them.
+    std::vector<File> files = {}; // made in the run's directory before it starts
+    std::string stdin_file = {}; // a file of the table's as standard input, instead of `input`
+    int read_at = 0; // in tables of injected read errors: which read of stdin_file fails
+    std::vector<std::string> env = {}; // "NAME=value" added to the program's environment
     std::string out = {};
     std::string err = {};
     int status = 0;
@@ -85,8 +96,8 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os);
 
-// Runs the built program `program` (row.program when empty) with the row's arguments and
-// its input on standard input.
+// Runs the built program `program` (row.program when empty) with the row's arguments, its
+// input on standard input and its settings added to the environment.
 RunResult run_row(const Row& row, std::string_view program = {}, RunOptions options = {});
 
 // Checks a run's standard output, standard error and exit status against the row.
