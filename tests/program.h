@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ public:
     std::string file(std::string_view name) const;
     // Writes `bytes` to `name` inside the directory and returns its path.
     std::string write(std::string_view name, std::string_view bytes) const;
+    // Makes `name` a file of `size` bytes, `head` at its start, `tail` at its end and zero
+    // bytes between, left as a hole that takes no disk; returns its path.
+    std::string sparse(std::string_view name, std::uint64_t size, std::string_view head,
+        std::string_view tail = {}) const;
 
 private:
     std::filesystem::path path_;
