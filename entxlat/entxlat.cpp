@@ -453,8 +453,9 @@ std::size_t copy_window(const unsigned char* from, unsigned char* to)
 {
     std::memcpy(to, from, WINDOW);
     const void* found = std::memchr(from, '&', WINDOW);
-    return found == nullptr ? WINDOW
-                            : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - from);
+    return found == nullptr
+        ? WINDOW
+        : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - from);
 }
 #endif
 

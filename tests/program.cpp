@@ -317,8 +317,8 @@ std::string TempDir::write(std::string_view name, std::string_view bytes) const
     return path;
 }
 
-std::string TempDir::sparse(std::string_view name, std::uint64_t size, std::string_view head,
-    std::string_view tail) const
+std::string TempDir::sparse(
+    std::string_view name, std::uint64_t size, std::string_view head, std::string_view tail) const
 {
     std::string path = file(name);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
