@@ -248,7 +248,7 @@ std::size_t first_difference(std::span<const unsigned char> bytes)
 {
     assert(bytes.size() <= WHITE_BLOCK_SIZE);
     std::size_t i = 0;
-    if constexpr (WORD_SEARCH) {
+    if (WORD_SEARCH) {
         for (; i + WORD_SIZE <= bytes.size(); i += WORD_SIZE) {
             const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
             if (diff != 0)
@@ -266,7 +266,7 @@ std::size_t last_difference(std::span<const unsigned char> bytes)
 {
     assert(bytes.size() <= WHITE_BLOCK_SIZE);
     std::size_t end = bytes.size();
-    if constexpr (WORD_SEARCH) {
+    if (WORD_SEARCH) {
         for (; end >= WORD_SIZE; end -= WORD_SIZE) {
             const std::size_t i = end - WORD_SIZE;
             const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
