@@ -26,8 +26,7 @@ RunResult permoct(const Row& row, const std::string& argv0 = "permoct")
     EXPECT_EQ(symlink("gone", dir.file("dangling").c_str()), 0);
     EXPECT_EQ(mkdir(dir.file("sticky.d").c_str(), 0755), 0);
     EXPECT_EQ(chmod(dir.file("sticky.d").c_str(), 01777), 0);
-    for (const auto& [name, size] :
-        { std::pair{ "past2g", 0x80000001ULL }, { "past4g", 0x100000001ULL } })
+    for (const auto& [name, size] : { std::pair{ "past2g", PAST_2_GIB }, { "past4g", PAST_4_GIB } })
         EXPECT_EQ(chmod(dir.sparse(name, size, "").c_str(), 0644), 0) << name;
     return run_row(row, "permoct", { .argv0 = argv0, .cwd = dir.path().string() });
 }

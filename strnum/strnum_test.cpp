@@ -71,8 +71,8 @@ RunResult strnum(const Row& row, const std::string& argv0 = "strnum")
         dir.write(name, "*1\n");
     for (const char* name : { "tex", "sub.d/tex", "other" })
         dir.write(name, "05decoy\n*1\n");
-    dir.sparse("past2g.pool", 0x80000001ULL, "*1\n");
-    dir.sparse("past4g.pool", 0x100000001ULL, "*1\n");
+    dir.sparse("past2g.pool", PAST_2_GIB, "*1\n");
+    dir.sparse("past4g.pool", PAST_4_GIB, "*1\n");
     return run_program(
         program_path("strnum"), row.args, { .argv0 = argv0, .cwd = dir.path().string() });
 }

@@ -50,6 +50,11 @@ std::string output_while_input_open(std::string_view name, std::string_view inpu
 RunResult run_suite(
     std::string_view name, const std::vector<std::string>& args, std::string_view input = {});
 
+// Sizes of sparse files (TempDir::sparse) one byte past the offsets that 32-bit machines
+// once could not pass.
+constexpr std::uint64_t PAST_2_GIB = 0x80000001;
+constexpr std::uint64_t PAST_4_GIB = 0x100000001;
+
 // A directory made for one test and removed with everything in it afterwards.
 class TempDir {
 public:

@@ -314,8 +314,8 @@ TEST_P(Arguments, RefuseBadCommandLine)
     TempDir dir;
     const std::string table = words({ 7, 0, 0, 0, 0, 0, 0 });
     dir.write("table.xlt", table);
-    dir.sparse("past2g.xlt", 0x80000001ULL, table);
-    dir.sparse("past4g.xlt", 0x100000001ULL, table);
+    dir.sparse("past2g.xlt", PAST_2_GIB, table);
+    dir.sparse("past4g.xlt", PAST_4_GIB, table);
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
     RunOptions options;
     options.cwd = dir.path().string();
