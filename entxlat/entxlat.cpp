@@ -24,7 +24,7 @@
 #include <span>
 #include <string_view>
 #include <unistd.h>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SUITE_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -412,10 +412,11 @@ std::size_t find_stop()
     return at;
 }
 
-#if defined(__SSE2__)
 // Bytes the plain variant's main loop copies and searches for "&" in one step: long enough
 // that text with a reference every hundred bytes or so finds one in nearly every step.
 constexpr std::size_t WINDOW = 128;
+
+#if defined(__SSE2__) && !defined(SUITE_PORTABLE)
 constexpr std::size_t CHUNK = sizeof(__m128i);
 // copy_window takes it as two halves of four chunks, one 64-bit mask each.
 static_assert(WINDOW % CHUNK == 0 && WINDOW / CHUNK == 8);
@@ -445,6 +446,18 @@ std::size_t copy_window(const unsigned char* from, unsigned char* to)
     // countr_zero of 0 is 64, so a "&" in neither half gives WINDOW.
     return 64 + static_cast<std::size_t>(std::countr_zero(ampersand_bits(&chunks[4])));
 }
+#else
+// copy_window on machines without SSE2, and in a build with SUITE_PORTABLE, where it is
+// checked against the SSE2 one: the same copy and search, through the library.
+std::size_t copy_window(const unsigned char* from, unsigned char* to)
+{
+    std::memcpy(to, from, WINDOW);
+    const void* found = std::memchr(from, '&', WINDOW);
+    return found == nullptr
+        ? WINDOW
+        : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - from);
+}
+#endif
 
 // The plain variant's main loop, for speed. On text with a reference every hundred bytes or
 // so, a library search and a copy for every plain run and the byte-by-byte recogniser for
@@ -483,7 +496,6 @@ void convert_in_windows()
     in.pos = static_cast<std::size_t>(from - in.data());
     out.commit_to(to);
 }
-#endif
 
 // The recogniser's Plain state: plain runs are copied whole, and each stop byte starts its
 // reference or double-byte character. Whatever is cut off by the end of a block is finished
@@ -493,11 +505,9 @@ void convert_input()
     for (;;) {
         if (in.pos == in.len && !in.refill())
             return;
-#if defined(__SSE2__)
         // A terminal's output goes through put(), which writes each finished line at once.
         if (!DOUBLE_BYTE && !out.line_mode())
             convert_in_windows();
-#endif
         const std::size_t stop = find_stop();
         out.put(in.data() + in.pos, stop - in.pos);
         in.pos = stop;

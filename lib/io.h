@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <sys/types.h>
+
+// Images, fonts and tables past 2 GiB are opened, read and written on 32-bit machines too:
+// the build gives every program 64-bit file offsets.
+static_assert(sizeof(off_t) == 8, "build with -D_FILE_OFFSET_BITS=64");
 
 // Makes sure descriptors 0, 1 and 2 are open, first thing in main: a closed one is opened on
 // /dev/null, the wrong way round (0 for writing, 1 and 2 for reading), so that no file the

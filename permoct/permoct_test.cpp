@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "program.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 // Runs permoct in a folder of its own, started as `argv0`, so messages are predictable.
 // The folder holds an empty file for each starting mode, named by the mode in octal;
-// "link", a link to "604"; "dangling", a link to a file that isn't there; and "sticky.d", a
-// folder of mode 1777.
+// "link", a link to "604"; "dangling", a link to a file that isn't there; "sticky.d", a
+// folder of mode 1777; and "past2g" and "past4g", sparse files of mode 644 past 2 and 4 GiB.
 RunResult permoct(const Row& row, const std::string& argv0 = "permoct")
 {
     TempDir dir;
@@ -25,6 +26,8 @@ RunResult permoct(const Row& row, const std::string& argv0 = "permoct")
     EXPECT_EQ(symlink("gone", dir.file("dangling").c_str()), 0);
     EXPECT_EQ(mkdir(dir.file("sticky.d").c_str(), 0755), 0);
     EXPECT_EQ(chmod(dir.file("sticky.d").c_str(), 01777), 0);
+    for (const auto& [name, size] : { std::pair{ "past2g", PAST_2_GIB }, { "past4g", PAST_4_GIB } })
+        EXPECT_EQ(chmod(dir.sparse(name, size, "").c_str(), 0644), 0) << name;
     return run_row(row, "permoct", { .argv0 = argv0, .cwd = dir.path().string() });
 }
 
@@ -126,6 +129,8 @@ const Row FILES[] = {
         .err = "permoct: dangling: No such file or directory\n",
         .status = 1 },
     { .name = "DirectoryBitsWithoutTypeBits", .args = { "o-t", "sticky.d" }, .out = "777\n" },
+    { .name = "FilePast2GiB", .args = { "u+x", "past2g" }, .out = "744\n" },
+    { .name = "FilePast4GiB", .args = { "u+x", "past4g" }, .out = "744\n" },
 };
 INSTANTIATE_TEST_SUITE_P(Files, Runs, ::testing::ValuesIn(FILES), RowName());
 

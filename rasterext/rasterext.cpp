@@ -204,13 +204,20 @@ void make_white_block(const Image& image)
 // Where memcmp has found a stretch of a row that differs from white_block, the differing
 // byte is sought a machine word at a time: byte by byte, this search took about as long as
 // memcmp's passes over all the white rows of a mostly white picture. A word's bytes are
-// compared as one number; as the first byte in memory is the least significant, the first
-// byte that differs is the lowest set byte of the two words' XOR, the last one the highest.
-// Safe because a word is only loaded where it lies whole inside the stretch, which is never
-// longer than white_block (asserted), and through memcpy, so at any alignment.
-static_assert(std::endian::native == std::endian::little);
+// compared as one number, so the first byte that differs is, in memory order, the lowest
+// set byte of the two words' XOR on a little-endian machine and the highest on a
+// big-endian one. Safe because a word is only loaded where it lies whole inside the
+// stretch, which is never longer than white_block (asserted), and through memcpy, so at any
+// alignment. A build with SUITE_PORTABLE (or a machine of neither byte order) compares the
+// bytes one by one instead, the path every machine's results are checked against.
 using Word = std::uint64_t;
 constexpr std::size_t WORD_SIZE = sizeof(Word);
+constexpr bool LITTLE_ENDIAN_WORDS = std::endian::native == std::endian::little;
+#if defined(SUITE_PORTABLE)
+constexpr bool WORD_SEARCH = false;
+#else
+constexpr bool WORD_SEARCH = LITTLE_ENDIAN_WORDS || std::endian::native == std::endian::big;
+#endif
 
 Word load_word(const unsigned char* bytes)
 {
@@ -219,16 +226,34 @@ Word load_word(const unsigned char* bytes)
     return word;
 }
 
+// Bytes before the first one, in memory order, that differs between two words whose XOR is
+// `diff` (not 0).
+std::size_t bytes_before_difference(Word diff)
+{
+    const int bits = LITTLE_ENDIAN_WORDS ? std::countr_zero(diff) : std::countl_zero(diff);
+    return static_cast<std::size_t>(bits) / 8;
+}
+
+// Bytes after the last one, in memory order, that differs between two words whose XOR is
+// `diff` (not 0).
+std::size_t bytes_after_difference(Word diff)
+{
+    const int bits = LITTLE_ENDIAN_WORDS ? std::countl_zero(diff) : std::countr_zero(diff);
+    return static_cast<std::size_t>(bits) / 8;
+}
+
 // Index of the first byte of `bytes` that differs from white_block's byte at the same index
 // (bytes.size() when none does); bytes.size() is at most WHITE_BLOCK_SIZE.
 std::size_t first_difference(std::span<const unsigned char> bytes)
 {
     assert(bytes.size() <= WHITE_BLOCK_SIZE);
     std::size_t i = 0;
-    for (; i + WORD_SIZE <= bytes.size(); i += WORD_SIZE) {
-        const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
-        if (diff != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+    if (WORD_SEARCH) {
+        for (; i + WORD_SIZE <= bytes.size(); i += WORD_SIZE) {
+            const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
+            if (diff != 0)
+                return i + bytes_before_difference(diff);
+        }
     }
     while (i < bytes.size() && bytes[i] == white_block[i])
         ++i;
@@ -241,11 +266,13 @@ std::size_t last_difference(std::span<const unsigned char> bytes)
 {
     assert(bytes.size() <= WHITE_BLOCK_SIZE);
     std::size_t end = bytes.size();
-    for (; end >= WORD_SIZE; end -= WORD_SIZE) {
-        const std::size_t i = end - WORD_SIZE;
-        const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
-        if (diff != 0)
-            return end - 1 - static_cast<std::size_t>(std::countl_zero(diff)) / 8;
+    if (WORD_SEARCH) {
+        for (; end >= WORD_SIZE; end -= WORD_SIZE) {
+            const std::size_t i = end - WORD_SIZE;
+            const Word diff = load_word(bytes.data() + i) ^ load_word(white_block.data() + i);
+            if (diff != 0)
+                return end - 1 - bytes_after_difference(diff);
+        }
     }
     while (end-- > 0)
         if (bytes[end] != white_block[end])
@@ -340,18 +367,22 @@ bool scan_rows(FILE* in, const Image& image, const char* display_name, Box& box)
         report("%s: ERROR -- not enough memory to read in one row of the picture\n", PROGRAM_NAME);
         return false;
     }
-    const std::span<unsigned char> block(static_cast<unsigned char*>(memory), block_size);
+    // The block is in memory, so it and its rows measure within size_t from here on.
+    const std::span<unsigned char> block(
+        static_cast<unsigned char*>(memory), static_cast<std::size_t>(block_size));
+    const auto rows = static_cast<std::size_t>(block_rows);
+    const auto row_size = static_cast<std::size_t>(size);
     make_white_block(image);
     for (std::uint32_t y = 0; y < image.height;) {
-        const std::size_t wanted = std::min<std::uint64_t>(block_rows, image.height - y) * size;
-        assert(wanted <= block.size() && wanted % size == 0);
+        const std::size_t wanted = std::min<std::size_t>(rows, image.height - y) * row_size;
+        assert(wanted <= block.size() && wanted % row_size == 0);
         const std::size_t got = std::fread(block.data(), 1, wanted, in);
         if (got < wanted && read_failed(in))
             break;
         // Only whole rows are scanned, as when each row was read by itself: a block cut short
         // by the end of input is scanned up to its last whole row, and the warning follows.
-        for (std::size_t start = 0; start + size <= got; start += size, ++y)
-            scan_row(block.subspan(start, size), y, image, box);
+        for (std::size_t start = 0; start + row_size <= got; start += row_size, ++y)
+            scan_row(block.subspan(start, row_size), y, image, box);
         if (got < wanted) {
             report("%s: WARNING -- fread incomplete - file %s seems to be corrupt\n", PROGRAM_NAME,
                 display_name);
@@ -442,7 +473,9 @@ int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tig
 // The resolution that `text` gives, or none when it is not an int above 0.
 std::optional<std::uint32_t> parse_resolution(const char* text)
 {
-    const long value = std::strtol(text, nullptr, 10);
+    // In long long, as wide as any machine's: a long of 32 bits would saturate at INT_MAX
+    // and pass a larger number as valid.
+    const long long value = std::strtoll(text, nullptr, 10);
     if (value <= 0 || value > INT_MAX)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);

@@ -132,6 +132,16 @@ const Row WORKED[] = {
         .out = box("1 8 5 11", "2.399999 9.599999 4.800001 10.800001") },
     { .name = "P6Tight72", .input = WORKED_P6, .out = WORKED_72 },
     { .name = "P6Tight300", .args = { "-r", "300" }, .input = WORKED_P6, .out = WORKED_300 },
+    // The first ink byte shares a word with white ones: a big-endian machine once took the
+    // last of them for it.
+    { .name = "P4Tight144",
+        .args = { "-r", "144" },
+        .input = WORKED_P4,
+        .out = box("5 20 10 23", "5.000000 20.000000 10.000000 22.500000") },
+    { .name = "P6Tight144",
+        .args = { "-r", "144" },
+        .input = WORKED_P6,
+        .out = box("5 20 10 23", "5.000000 20.000000 10.000000 22.500000") },
     { .name = "TrailingDataIgnored",
         .input = WORKED_P6 + std::string(200000, 'x'),
         .out = WORKED_72 },
@@ -330,6 +340,11 @@ const Row OPTIONS[] = {
         .input = WORKED_P4,
         .err = invalid("2147483648"),
         .status = 1 },
+    { .name = "ResolutionPast32BitLong",
+        .args = { "-r", "99999999999" },
+        .input = WORKED_P4,
+        .err = invalid("99999999999"),
+        .status = 1 },
     { .name = "LargestResolution",
         .args = { "-r", "2147483647" },
         .input = WORKED_P4,
@@ -342,8 +357,20 @@ const Row OPTIONS[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Options, Runs, ::testing::ValuesIn(OPTIONS), RowName());
 
-// Runs in a folder that holds good.pbm (the worked image), cut.ppm (cut short) and
-// notes.txt (not an image), with file names relative to it.
+// Images past 2 GiB and past 4 GiB, sparse files white but for the last pixel: 524288 pixels
+// (65536 bytes) a row, and 32769 or 65537 rows.
+constexpr unsigned WIDE = 524288;
+const std::string AT_THE_VERY_END = whole_box(WIDE - 1, 0, WIDE, 1);
+
+void make_wide_image(const TempDir& dir, const char* name, unsigned rows)
+{
+    const std::string header = "P4\n" + size_line(WIDE, rows);
+    dir.sparse(name, header.size() + std::uint64_t{ WIDE / 8 } * rows, header, "\x01");
+}
+
+// Runs in a folder that holds good.pbm (the worked image), cut.ppm (cut short), notes.txt
+// (not an image) and the wide images past2g.pbm and past4g.pbm, with file names relative to
+// it.
 using Files = RowTest;
 
 TEST_P(Files, NamedFileIsReadAndNamedInMessages)
@@ -352,6 +379,8 @@ TEST_P(Files, NamedFileIsReadAndNamedInMessages)
     dir.write("good.pbm", WORKED_P4);
     dir.write("cut.ppm", "P6\n2 2\n255\n\xff\xff\xff");
     dir.write("notes.txt", "P4 8 1\n");
+    make_wide_image(dir, "past2g.pbm", 32769);
+    make_wide_image(dir, "past4g.pbm", 65537);
     expect_run(run_row(GetParam(), "rasterext", { .cwd = dir.path().string() }), GetParam());
 }
 
@@ -371,6 +400,8 @@ const Row FILES[] = {
     { .name = "NotAnImage",
         .args = { "notes.txt" },
         .err = "rasterext: ERROR -- notes.txt is not in ppmraw or pbmraw format\n" },
+    { .name = "InkAtEndPast2GiB", .args = { "past2g.pbm" }, .out = AT_THE_VERY_END },
+    { .name = "InkAtEndPast4GiB", .args = { "past4g.pbm" }, .out = AT_THE_VERY_END },
     { .name = "DirectoryFailsToRead",
         .args = { "." },
         .err = "rasterext: ERROR -- read error on .: Is a directory\n",

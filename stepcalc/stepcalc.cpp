@@ -62,6 +62,16 @@ struct Result {
     float step = 0.0F;
 };
 
+// The documented results are those of IEEE single and double precision, step by step. The
+// x87 unit of 32-bit x86 keeps intermediates in 80 bits and g++ rounds them to their type
+// only where they pass through memory, so every step of the arithmetic below goes through
+// here: `stepcalc -r 440` is then 2.100000 there too, not 2.
+template <class T> T exact(T value)
+{
+    const volatile T stored = value;
+    return stored;
+}
+
 // Rounds a parsed double to single precision the way the hardware does, without the
 // undefined conversion of values beyond the single-precision range.
 float to_single(double value)
@@ -71,7 +81,7 @@ float to_single(double value)
     if (std::fabs(value) >= SINGLE_OVERFLOW)
         return value > 0 ? std::numeric_limits<float>::infinity()
                          : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+    return exact(static_cast<float>(value));
 }
 
 // The leading number of `text` (0 when there is none), in single precision.
@@ -88,9 +98,8 @@ bool is_digit(char c)
 // Magnification step to resolution: rounded half up, then truncated toward zero.
 bool step_to_dpi(float value, Result& result)
 {
-    const double dpi
-        = std::pow(STEP_BASE, static_cast<double>(value)) * static_cast<double>(base_dpi)
-        + ROUNDING_OFFSET;
+    const double factor = exact(std::pow(STEP_BASE, static_cast<double>(value)));
+    const double dpi = exact(exact(factor * static_cast<double>(base_dpi)) + ROUNDING_OFFSET);
     if (!(dpi > INT_LOWER && dpi < INT_UPPER))
         return false;
     result.whole = true;
@@ -101,16 +110,16 @@ bool step_to_dpi(float value, Result& result)
 // Resolution to magnification step, rounded to one decimal with halves away from zero.
 bool dpi_to_step(float value, Result& result)
 {
-    const double step
-        = (std::log(static_cast<double>(value)) - std::log(static_cast<double>(base_dpi)))
-        / LN_STEP_BASE;
+    const double log_value = exact(std::log(static_cast<double>(value)));
+    const double log_base = exact(std::log(static_cast<double>(base_dpi)));
+    const double step = exact(exact(log_value - log_base) / LN_STEP_BASE);
     if (!(std::fabs(step) < STEP_LIMIT))
         return false;
-    const double scaled = step * DECIMAL_SCALE;
-    const double rounded
-        = step >= 0 ? std::floor(scaled + ROUNDING_OFFSET) : -std::floor(ROUNDING_OFFSET - scaled);
-    const float decimal = static_cast<float>(rounded / DECIMAL_SCALE);
-    const int tenths = static_cast<int>(decimal * WHOLE_TEST_SCALE);
+    const double scaled = exact(step * DECIMAL_SCALE);
+    const double rounded = step >= 0 ? std::floor(exact(scaled + ROUNDING_OFFSET))
+                                     : -std::floor(exact(ROUNDING_OFFSET - scaled));
+    const float decimal = exact(static_cast<float>(exact(rounded / DECIMAL_SCALE)));
+    const int tenths = static_cast<int>(exact(decimal * WHOLE_TEST_SCALE));
     result.whole = tenths % 10 == 0;
     result.number = static_cast<int>(decimal);
     result.step = decimal;

@@ -65,6 +65,11 @@ const Row RESOLUTIONS_TO_STEPS[] = {
         .args = { "-r", "6020.78", "16411.55" },
         .out = "16.400000 22\n" },
     { .name = "SmallestSingleResolution", .args = { "-r", "1e-45" }, .out = "-597.799988\n" },
+    // Tenths whose single-precision product is whole only when rounded to single: an x87
+    // unit's 80 bits once printed 2, 5 and 34.
+    { .name = "TenthsTestInSingle440", .args = { "-r", "440" }, .out = "2.100000\n" },
+    { .name = "TenthsTestInSingle766", .args = { "-r", "766.9313" }, .out = "5.100000\n" },
+    { .name = "TenthsTestInSingle150000", .args = { "-rr", "1.5e+05" }, .out = "34.099998\n" },
 };
 INSTANTIATE_TEST_SUITE_P(
     ResolutionsToSteps, Stepcalc, ::testing::ValuesIn(RESOLUTIONS_TO_STEPS), RowName());

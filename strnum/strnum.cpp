@@ -69,10 +69,10 @@ std::array<unsigned char, 256> to_internal{};
 // Characters listed so far: every character of the single-character strings as written
 // (caret forms included) and the declared length of every pool string. Wider than any
 // pool file could ever make it, so the count can't wrap.
-long char_count = 0;
+long long char_count = 0;
 // Number of the next pool string; as wide, for the same reason.
-long string_number = 256;
-static_assert(sizeof(long) >= 8, "counts must not wrap on a pool of any size");
+long long string_number = 256;
+static_assert(sizeof(long long) >= 8, "counts must not wrap on a pool of any size");
 // Whether the check-sum line has been read.
 bool checksum_seen = false;
 
@@ -281,7 +281,7 @@ void list_pool_string(long length)
             if (!is_digit_code(high) || !is_digit_code(low))
                 fail("! POOL line doesn't begin with two digits");
             const long length = 10L * (high - '0') + (low - '0');
-            std::printf("%ld%s", string_number, ": \"");
+            std::printf("%lld%s", string_number, ": \"");
             char_count += length;
             list_pool_string(length);
             ++string_number;
@@ -292,7 +292,7 @@ void list_pool_string(long length)
     }
     if (!input_exhausted(pool_file))
         fail("! There's junk after the check sum");
-    std::printf("%c%ld%s\n", '(', char_count, " characters in all.)");
+    std::printf("%c%lld%s\n", '(', char_count, " characters in all.)");
     exit_program(0);
 }
 

@@ -60,7 +60,8 @@ TEST(StrnumSingleCharacters, LinesFromTheTableOfForms)
 // library's option diagnostics predictable. The folder holds the row's input as p.pool; a
 // pool of no strings as tex.pool, tex.strings, tex. and sub.d/tex.pool; and, under names
 // the extension rule must not pick, decoys that would be listed as a string: tex, sub.d/tex
-// and other.
+// and other; and pools past 2 and 4 GiB, sparse files whose check sum is followed by junk:
+// past2g.pool and past4g.pool.
 RunResult strnum(const Row& row, const std::string& argv0 = "strnum")
 {
     TempDir dir;
@@ -70,6 +71,8 @@ RunResult strnum(const Row& row, const std::string& argv0 = "strnum")
         dir.write(name, "*1\n");
     for (const char* name : { "tex", "sub.d/tex", "other" })
         dir.write(name, "05decoy\n*1\n");
+    dir.sparse("past2g.pool", PAST_2_GIB, "*1\n");
+    dir.sparse("past4g.pool", PAST_4_GIB, "*1\n");
     return run_program(
         program_path("strnum"), row.args, { .argv0 = argv0, .cwd = dir.path().string() });
 }
@@ -297,6 +300,8 @@ const Row FILE_NAMES[] = {
         .args = { "other" },
         .err = "strnum: other.pool: No such file or directory\n",
         .status = 1 },
+    { .name = "PoolPast2GiB", .args = { "past2g" }, .out = HEADER, .err = JUNK, .status = 1 },
+    { .name = "PoolPast4GiB", .args = { "past4g" }, .out = HEADER, .err = JUNK, .status = 1 },
     { .name = "DirectoryCannotBeRead",
         .args = { "sub.d" },
         .out = HEADER,

@@ -318,6 +318,22 @@ std::string TempDir::write(std::string_view name, std::string_view bytes) const
     return path;
 }
 
+std::string TempDir::sparse(
+    std::string_view name, std::uint64_t size, std::string_view head, std::string_view tail) const
+{
+    std::string path = file(name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto end = static_cast<off_t>(size);
+    const auto tail_at = static_cast<off_t>(size - tail.size());
+    if (fd < 0 || ftruncate(fd, end) != 0
+        || pwrite(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())
+        || pwrite(fd, tail.data(), tail.size(), tail_at) != static_cast<ssize_t>(tail.size()))
+        ADD_FAILURE() << "can't make " << path << ": " << std::strerror(errno);
+    if (fd >= 0)
+        close(fd);
+    return path;
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream stream(path, std::ios::binary);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ std::string output_while_input_open(std::string_view name, std::string_view inpu
 RunResult run_suite(
     std::string_view name, const std::vector<std::string>& args, std::string_view input = {});
 
+// Sizes of sparse files (TempDir::sparse) one byte past the offsets that 32-bit machines
+// once could not pass.
+constexpr std::uint64_t PAST_2_GIB = 0x80000001;
+constexpr std::uint64_t PAST_4_GIB = 0x100000001;
+
 // A directory made for one test and removed with everything in it afterwards.
 class TempDir {
 public:
@@ -62,6 +68,10 @@ public:
     std::string file(std::string_view name) const;
     // Writes `bytes` to `name` inside the directory and returns its path.
     std::string write(std::string_view name, std::string_view bytes) const;
+    // Makes `name` a file of `size` bytes, `head` at its start, `tail` at its end and zero
+    // bytes between, left as a hole that takes no disk; returns its path.
+    std::string sparse(std::string_view name, std::uint64_t size, std::string_view head,
+        std::string_view tail = {}) const;
 
 private:
     std::filesystem::path path_;

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A file past 2 GiB is found like any other; stat fails on it without 64-bit offsets.
+static_assert(sizeof(off_t) == 8, "build with -D_FILE_OFFSET_BITS=64");
+
 trv_instance trv_def = { nullptr, nullptr };
 
 const char* const trovel_version_string = TROVEL_VERSION;

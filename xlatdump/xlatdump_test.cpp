@@ -305,13 +305,17 @@ Row long_state_against_standard_formatter()
 const Row LIMITS[] = { ninety_nine_tables_and_states(), long_state_against_standard_formatter() };
 INSTANTIATE_TEST_SUITE_P(Limits, TableFile, ::testing::ValuesIn(LIMITS), RowName());
 
-// Command lines refused in a folder that holds a valid table.xlt and a folder sub.
+// Command lines run in a folder that holds a valid table.xlt, a folder sub, and the same
+// table in sparse files past 2 and 4 GiB, past2g.xlt and past4g.xlt.
 using Arguments = RowTest;
 
 TEST_P(Arguments, RefuseBadCommandLine)
 {
     TempDir dir;
-    dir.write("table.xlt", words({ 7, 0, 0, 0, 0, 0, 0 }));
+    const std::string table = words({ 7, 0, 0, 0, 0, 0, 0 });
+    dir.write("table.xlt", table);
+    dir.sparse("past2g.xlt", PAST_2_GIB, table);
+    dir.sparse("past4g.xlt", PAST_4_GIB, table);
     ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
     RunOptions options;
     options.cwd = dir.path().string();
@@ -319,6 +323,7 @@ TEST_P(Arguments, RefuseBadCommandLine)
 }
 
 const std::string TOO_MANY = "xlatdump: fatal: Too many arguments.\n";
+const std::string EMPTY_TABLE = header_lines(7, 0, 0, 0, 0, 0, 0) + closing_lines(7, 7);
 
 const Row COMMAND_LINES[] = {
     { .name = "NoArgument", .err = "xlatdump: fatal: No file given.\n", .status = 1 },
@@ -332,6 +337,8 @@ const Row COMMAND_LINES[] = {
         .args = { "sub" },
         .err = "xlatdump: fatal: sub not found.\n",
         .status = 1 },
+    { .name = "FilePast2GiB", .args = { "past2g.xlt" }, .out = EMPTY_TABLE },
+    { .name = "FilePast4GiB", .args = { "past4g.xlt" }, .out = EMPTY_TABLE },
 };
 INSTANTIATE_TEST_SUITE_P(CommandLines, Arguments, ::testing::ValuesIn(COMMAND_LINES), RowName());
 
