@@ -86,7 +86,8 @@ endfunction()
 
 # add_suite_test(NAME SOURCES src... [PROGRAMS prog...] [LIBS lib...])
 # builds a GoogleTest binary; PROGRAMS are built first and found through
-# program_path() (tests/program.h) in the tests.
+# program_path() (tests/program.h) in the tests. Its tests carry the label NAME, by which
+# a test preset picks them.
 function(add_suite_test name)
   if(NOT SUITE_TESTS)
     return()
@@ -101,7 +102,8 @@ function(add_suite_test name)
   if(T_PROGRAMS)
     add_dependencies(${name} ${T_PROGRAMS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT 300 LABELS ${name})
 endfunction()
 
 # add_suite_fuzz(NAME DRIVER SOURCE LIBS DEFINES) builds fuzz_NAME: the program's own source,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "program.h"
 
@@ -416,5 +417,30 @@ TEST_P(MergeSort, ShuffledListingsMergeCompletely)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MergeSort, ::testing::Values(1500, 40000));
+
+// The names of the shared libraries in a built program's dynamic section, one a line, as
+// readelf (which reads any machine's programs) shows them.
+RunResult needed_libraries(const std::string& program)
+{
+    RunResult r = run_program(READELF, { "-d", program_path(program) });
+    std::istringstream lines(r.out);
+    r.out.clear();
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open
+            = line.find("(NEEDED)") != std::string::npos ? line.find('[') : line.npos;
+        if (open != std::string::npos)
+            r.out += line.substr(open + 1, line.find(']', open) - open - 1) + "\n";
+    }
+    return r;
+}
+
+// idxmerge's threads are POSIX threads so that it needs no shared library beyond those every
+// program of the suite needs: it names the libraries mxorder, which has no threads, names.
+TEST(SharedLibraries, NoneBeyondThoseOfAProgramWithoutThreads)
+{
+    const RunResult without_threads = needed_libraries("mxorder");
+    ASSERT_NE(without_threads.out.find("libc.so"), std::string::npos) << without_threads.out;
+    expect_run(needed_libraries("idxmerge"), { .name = "Idxmerge", .out = without_threads.out });
+}
 
 } // namespace
