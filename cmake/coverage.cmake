@@ -14,10 +14,10 @@ set(coverage_json ${CMAKE_BINARY_DIR}/coverage.json)
 set(coverage_read ${GCOVR} --root ${CMAKE_SOURCE_DIR} --add-tracefile ${coverage_json})
 add_custom_target(coverage_report
   COMMAND ${GCOVR} --root ${CMAKE_SOURCE_DIR} --object-directory ${CMAKE_BINARY_DIR} -j 2
-    --exclude ".*_test\\.cpp$" --exclude "${CMAKE_SOURCE_DIR}/tests/" --exclude "${CMAKE_SOURCE_DIR}/fuzz/"
+    --exclude ".*_test\\.cpp$" --exclude ".*_probe\\.cpp$" --exclude "${CMAKE_SOURCE_DIR}/tests/" --exclude "${CMAKE_SOURCE_DIR}/fuzz/"
     --exclude "${CMAKE_BINARY_DIR}/"
     --exclude-directories "${CMAKE_BINARY_DIR}/CMakeFiles/fuzz_.*"
-    --exclude-directories "${CMAKE_BINARY_DIR}/tests/CMakeFiles/plain_.*"
+    --exclude-directories "${CMAKE_BINARY_DIR}/CMakeFiles/plain_.*"
     --exclude-throw-branches --exclude-unreachable-branches
     --json ${coverage_json}
   COMMAND ${coverage_read} --txt

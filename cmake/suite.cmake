@@ -1,7 +1,8 @@
 # Helpers that turn each program, its tests and its manual page into targets.
 
-# add_suite_program(NAME [FROM FOLDER] [LIBS lib...] [DEFINES def...]) builds program NAME
-# from FOLDER/FOLDER.cpp (FOLDER is NAME unless given) into bin/ and installs it. Its other
+# add_suite_program(NAME [FROM FOLDER] [PLAIN_COPY] [LIBS lib...] [DEFINES def...]) builds
+# program NAME from FOLDER/FOLDER.cpp (FOLDER is NAME unless given) into bin/ and installs
+# it; PLAIN_COPY adds the copy the fault table runs without the sanitizers. Its other
 # files are found by name, and a missing one stops the configuration:
 #   fuzz/FOLDER_fuzz.cpp  the fuzz driver (its stored inputs in fuzz/corpus/NAME)
 #   FOLDER/NAME.1         the manual page, installed and linted
@@ -11,7 +12,7 @@
 # driver of these: its manual page is a link to the folder's page, and the folder's tests
 # run it too.
 function(add_suite_program name)
-  cmake_parse_arguments(P "" "FROM" "LIBS;DEFINES" ${ARGN})
+  cmake_parse_arguments(P "PLAIN_COPY" "FROM" "LIBS;DEFINES" ${ARGN})
   set(folder ${name})
   if(P_FROM)
     set(folder ${P_FROM})
@@ -41,6 +42,9 @@ function(add_suite_program name)
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
   set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
+  if(P_PLAIN_COPY)
+    add_suite_plain_copy(${name} ${source} "${P_LIBS}" "${P_DEFINES}")
+  endif()
   add_suite_fuzz(${name} ${driver} ${source} "${P_LIBS}" "${P_DEFINES}")
   if(P_FROM)
     add_suite_man_link(${name} ${folder})
@@ -51,6 +55,61 @@ function(add_suite_program name)
     add_suite_man(${dir}/${name}.1)
     add_suite_test(${name}_test SOURCES ${dir}/${name}_test.cpp PROGRAMS ${name})
     add_suite_example(${name})
+  endif()
+endfunction()
+
+# add_suite_plain_copy(NAME SOURCE LIBS DEFINES) builds tests/plain_NAME, the program
+# without the sanitizers, for the fault table's out-of-memory rows, which preload an
+# allocator of their own (a sanitizer's can't be replaced). The archives of the suite's own
+# libraries carry the sanitizers, so their sources, and those of the libraries they pass
+# on, are compiled into the copy; other libraries are linked. The coverage build, which
+# has no sanitizers, runs the programs themselves.
+function(add_suite_plain_copy name source libs defines)
+  if(NOT SUITE_TESTS OR SUITE_COVERAGE)
+    return()
+  endif()
+  set(target plain_${name})
+  add_executable(${target} ${source})
+  target_compile_definitions(${target} PRIVATE ${defines})
+  target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  target_link_options(${target} PRIVATE -fno-sanitize=all)
+  target_link_libraries(${target} PRIVATE suite_warnings)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(pending ${libs})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending lib)
+    # A static library's private links come back as $<LINK_ONLY:lib>.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    set(own FALSE)
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      get_target_property(imported ${lib} IMPORTED)
+      if(type STREQUAL "STATIC_LIBRARY" AND NOT imported)
+        set(own TRUE)
+      endif()
+    endif()
+    if(own)
+      get_target_property(dir ${lib} SOURCE_DIR)
+      get_target_property(sources ${lib} SOURCES)
+      list(TRANSFORM sources PREPEND ${dir}/)
+      target_sources(${target} PRIVATE ${sources})
+      target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+      get_target_property(passed ${lib} INTERFACE_LINK_LIBRARIES)
+      if(passed)
+        list(APPEND pending ${passed})
+      endif()
+    else()
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
+  endwhile()
+  if(TARGET faults_test)
+    add_dependencies(faults_test ${target})
   endif()
 endfunction()
 
