@@ -1,12 +1,15 @@
 // Preloaded into a program built without the sanitizers, makes its allocations fail the way
 // a machine out of memory would: malloc of at least FAIL_MALLOC_MIN bytes and calloc of at
 // least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to the C
-// library's own allocator. With FAIL_THREADS set, no thread can be started either.
+// library's own allocator. With FAIL_THREADS set, no thread can be started either. With
+// FAIL_WRITE_MAX set, the program's own writes to standard output behave as a pipe's may:
+// the first is interrupted (EINTR) and each takes at most that many bytes.
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 extern "C" {
 // The C library's own allocator, under the names it exports for such wrappers.
@@ -56,5 +59,24 @@ int pthread_create(
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
     static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
     return create(thread, attr, start, arg);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names
+ssize_t write(int fd, const void* bytes, std::size_t count)
+{
+    using Write = ssize_t (*)(int, const void*, std::size_t);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
+    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    const char* text = std::getenv("FAIL_WRITE_MAX");
+    if (fd != 1 || text == nullptr)
+        return real(fd, bytes, count);
+    static bool interrupted = false;
+    if (!interrupted) {
+        interrupted = true;
+        errno = EINTR;
+        return -1;
+    }
+    const std::size_t most = std::strtoull(text, nullptr, 10);
+    return real(fd, bytes, count < most ? count : most);
 }
 }

@@ -77,6 +77,7 @@ const TempDir& fixtures()
     image += std::string(std::size_t{ 800 } * 100, '\0');
     image[image.size() / 2] = '\x10';
     dir.write("image.pbm", image);
+    dir.write("trailing.pbm", "P4\n8 1\n\x10" + std::string(300000, 't'));
 
     dir.write("small.lst", "\\def\\title{SMALL}\n");
     dir.write("big.lst", "\\def\\title{BIG}\n");
@@ -370,7 +371,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, ::testing::ValuesIn(CLOSED_OUTP
 // strace fails the `read_at`-th read of the fixture `stdin_file`, whatever else the program
 // reads; a program that reads its input from a file named in its arguments is given that
 // file as standard input too, and leaves it unread. A run that fails wrote the start of
-// the whole output; one that goes on (status 0) writes an output of its own.
+// the whole output, never all of it; one that goes on (status 0) writes an output of its
+// own.
 using ReadError = RowTest;
 
 TEST_P(ReadError, ReportsItsCause)
@@ -385,6 +387,7 @@ TEST_P(ReadError, ReportsItsCause)
     if (row.status != 0) {
         const RunResult whole = run_row(row, {}, in_fixtures(row));
         EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
+        EXPECT_TRUE(r.out.empty() || r.out.size() < whole.out.size()) << r.out;
     }
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
@@ -477,6 +480,14 @@ const Row READ_ERRORS[] = {
         .read_at = 3,
         .err = "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n",
         .status = 1 },
+    // Data after the image, more than one read of it: the box is not written.
+    { .name = "RasterextAfterImage",
+        .program = "rasterext",
+        .args = { "trailing.pbm" },
+        .stdin_file = "trailing.pbm",
+        .read_at = 2,
+        .err = "rasterext: ERROR -- read error on trailing.pbm: " + EIO_TEXT + "\n",
+        .status = 1 },
     { .name = "FonthexFirst",
         .program = "fonthex",
         .args = { "font.pfb", "out.pfa" },
@@ -568,6 +579,19 @@ const Row INTERACTIVE[] = {
         .program = "entxlats",
         .input = "a&U-00e9;\n",
         .out = "\\def\\CNSpreproc{entxlats" + BANNER_END + CONVERTED },
+    // What has arrived ends on a whole double-byte character.
+    { .name = "EntxlatsDoubleByte",
+        .program = "entxlats",
+        .input = "a\x88\x9f",
+        .out = "\\def\\CNSpreproc{entxlats" + BANNER_END
+            + "a\x7f\x88\x7f"
+              "159\x7f" },
+    { .name = "Entxlat5DoubleByte",
+        .program = "entxlat5",
+        .input = "a\xa4\x40",
+        .out = "\\def\\CNSpreproc{entxlat5" + BANNER_END
+            + "a\x7f\xa4\x7f"
+              "64\x7f" },
     { .name = "Mxorder",
         .program = "mxorder",
         .input = "!1\n+ k \\9{k} 1\n!2\n",
@@ -627,6 +651,20 @@ std::string long_name(const std::string& name)
     return path + name;
 }
 
+// entxlat's output, many times the shim's largest write, written in short writes.
+Row short_writes()
+{
+    Row row = { .name = "EntxlatShortWrites",
+        .program = "entxlat",
+        .env = { "FAIL_WRITE_MAX=300" },
+        .out = "\\def\\CNSpreproc{entxlat" + BANNER_END };
+    for (int i = 0; i < 20000; ++i) {
+        row.input += "line " + std::to_string(i) + " &U-00e9;\n";
+        row.out += "line " + std::to_string(i) + " " + CONVERTED.substr(1);
+    }
+    return row;
+}
+
 const Row OUT_OF_RESOURCES[] = {
     { .name = "IdxmergeStrings",
         .program = "idxmerge",
@@ -669,6 +707,9 @@ const Row OUT_OF_RESOURCES[] = {
         .env = { "FAIL_MALLOC_MIN=16384" },
         .err = "Out of memory\n",
         .status = 1 },
+    // Writes to a pipe may be interrupted or take part of what they are given: each is
+    // retried until all is written.
+    short_writes(),
     { .name = "TrovelInStrnum",
         .program = "strnum",
         .args = { long_name("big") },
