@@ -321,6 +321,19 @@ Row double_byte_run(std::string name, std::string program, char lead, int count)
     return row;
 }
 
+// References, and text like a reference's end without its "&", from a few bytes before the
+// end of the plain variant's 128-byte window to a few bytes after it.
+Row window_edges()
+{
+    Row row = { .name = "WindowEdges", .program = "entxlat" };
+    for (std::size_t before = 118; before <= 138; ++before) {
+        const std::string text(before, 'w');
+        row.input += text + "&U-0041;" + text + "U-0041;";
+        row.out += text + "|72|UTF8||\"000|\"041|" + text + "U-0041;";
+    }
+    return row;
+}
+
 // Many blocks of input and of output, so that items meet the ends of both. Long runs of
 // characters fill the output buffer many times over and cross every block.
 const std::string PLAIN_TEXT(70, 'p');
@@ -337,6 +350,7 @@ const Row LONG_STREAMS[] = {
         30000),
     double_byte_run("ShiftJisRun", "entxlats", '\xe0', 200000),
     double_byte_run("Big5Run", "entxlat5", '\xa1', 200000),
+    window_edges(),
 };
 
 // Through a pipe (reads of what the pipe holds) and from a file (reads of whole blocks).
