@@ -3,9 +3,13 @@
 // least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to the C
 // library's own allocator. With FAIL_THREADS set, no thread can be started either. With
 // FAIL_WRITE_MAX set, the program's own writes to standard output behave as a pipe's may:
-// the first is interrupted (EINTR) and each takes at most that many bytes.
+// the first is interrupted (EINTR) and each takes at most that many bytes. FAIL_CLOSE makes
+// the close of standard output fail as a file system that reports a lost write only then
+// does (ENOSPC); FAIL_FLUSHED makes its flush succeed but leave the error flag that an
+// earlier failed write leaves.
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -78,5 +82,32 @@ ssize_t write(int fd, const void* bytes, std::size_t count)
     }
     const std::size_t most = std::strtoull(text, nullptr, 10);
     return real(fd, bytes, count < most ? count : most);
+}
+
+int fclose(FILE* stream)
+{
+    using Close = int (*)(FILE*);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
+    static const auto real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "fclose"));
+    const bool fail = stream == stdout && std::getenv("FAIL_CLOSE") != nullptr;
+    const int result = real(stream);
+    if (!fail)
+        return result;
+    errno = ENOSPC;
+    return EOF;
+}
+
+int fflush(FILE* stream)
+{
+    using Flush = int (*)(FILE*);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
+    static const auto real = reinterpret_cast<Flush>(dlsym(RTLD_NEXT, "fflush"));
+    const int result = real(stream);
+    if (stream == stdout && std::getenv("FAIL_FLUSHED") != nullptr) {
+        // A read from the write-only stream is the one portable way to set its error flag.
+        std::fgetc(stream);
+        errno = 0;
+    }
+    return result;
 }
 }

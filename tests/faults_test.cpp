@@ -629,7 +629,9 @@ TEST(FonthexDescriptors, ClosedErrorKeepsMessagesOutOfTheOutputFile)
 
 // Memory that runs out, in copies of the programs built without the sanitizers (whose
 // allocator can't be replaced; the coverage build runs the programs themselves) with the
-// allocations failing from a given size on (the row's `env`), and threads that can't start.
+// allocations failing from a given size on (the row's `env`, read by the shim
+// tests/failalloc.cpp), threads that can't start, and standard output whose writes come
+// short or whose close or flush fails.
 using OutOfResources = RowTest;
 
 TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
@@ -710,6 +712,22 @@ const Row OUT_OF_RESOURCES[] = {
     // Writes to a pipe may be interrupted or take part of what they are given: each is
     // retried until all is written.
     short_writes(),
+    // A close of standard output that fails: its cause is named.
+    { .name = "EntxlatCloseFails",
+        .program = "entxlat",
+        .input = "a",
+        .env = { "FAIL_CLOSE=1" },
+        .out = "\\def\\CNSpreproc{entxlat" + BANNER_END + "a",
+        .err = "entxlat" + NO_SPACE,
+        .status = 1 },
+    // A write lost before the last flush, which succeeds: the error flag still tells.
+    { .name = "EntxlatErrorFlag",
+        .program = "entxlat",
+        .input = "a",
+        .env = { "FAIL_FLUSHED=1" },
+        .out = "\\def\\CNSpreproc{entxlat" + BANNER_END + "a",
+        .err = "entxlat: write error: " + EIO_TEXT + "\n",
+        .status = 1 },
     { .name = "TrovelInStrnum",
         .program = "strnum",
         .args = { long_name("big") },
