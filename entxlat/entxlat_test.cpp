@@ -328,8 +328,8 @@ Row window_edges()
     Row row = { .name = "WindowEdges", .program = "entxlat" };
     for (std::size_t before = 118; before <= 138; ++before) {
         const std::string text(before, 'w');
-        row.input += text + "&U-0041;" + text + "U-0041;";
-        row.out += text + "|72|UTF8||\"000|\"041|" + text + "U-0041;";
+        row.input.append(text).append("&U-0041;").append(text).append("U-0041;");
+        row.out.append(text).append("|72|UTF8||\"000|\"041|").append(text).append("U-0041;");
     }
     return row;
 }

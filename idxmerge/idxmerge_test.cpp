@@ -427,7 +427,7 @@ RunResult needed_libraries(const std::string& program)
     r.out.clear();
     for (std::string line; std::getline(lines, line);) {
         const std::size_t open
-            = line.find("(NEEDED)") != std::string::npos ? line.find('[') : line.npos;
+            = line.find("(NEEDED)") != std::string::npos ? line.find('[') : std::string::npos;
         if (open != std::string::npos)
             r.out += line.substr(open + 1, line.find(']', open) - open - 1) + "\n";
     }
