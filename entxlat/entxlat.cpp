@@ -533,9 +533,9 @@ int main(int /*argc*/, char** /*argv*/)
     out.put_char('}');
     convert_input();
     if (in.error() != 0) {
-        const int status = close_stdout(report_write_error(out.try_flush(), 1));
-        std::fprintf(stderr, "%s: read error: %s\n", PROGRAM_NAME, std::strerror(in.error()));
-        std::exit(status);
+        exit_fatal(1, out.try_flush(), [] {
+            std::fprintf(stderr, "%s: read error: %s\n", PROGRAM_NAME, std::strerror(in.error()));
+        });
     }
     out.flush();
     exit_program(0);

@@ -1,5 +1,6 @@
 #include "io.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,12 @@ int report_write_error(int errnum, int status)
         return status;
     write_error_message(errnum);
     return status != 0 ? status : 1;
+}
+
+int end_output_for_fatal(int status, int lost_write)
+{
+    assert(status != 0);
+    return close_stdout(report_write_error(lost_write, status));
 }
 
 void exit_program(int status)

@@ -3,10 +3,12 @@
 // disk, a closed pipe, a failed read or a closed descriptor must never pass as success.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
 
@@ -43,6 +45,23 @@ int report_write_error(int errnum, int status);
 // close_stdout, then exit with the resulting status.
 [[noreturn]] void exit_program(int status);
 
+// The first half of exit_fatal: reports `lost_write` (as report_write_error does), then
+// closes standard output; returns `status`, which is not 0.
+int end_output_for_fatal(int status, int lost_write);
+
+// How every program ends on a fatal fault. What it had written goes first: `lost_write` is
+// the errno of its block writer's last flush (0 for none), reported while its cause is
+// known, then standard output is closed and checked. Then `write_message()` writes the
+// message to standard error, so that it follows the output, and the program exits with
+// `status`: the fault's own status, which a lost write never changes.
+template <class Message>
+[[noreturn]] void exit_fatal(int status, int lost_write, const Message& write_message)
+{
+    const int final_status = end_output_for_fatal(status, lost_write);
+    write_message();
+    std::exit(final_status);
+}
+
 // Writes all `count` bytes to descriptor `fd`, retrying short and interrupted writes.
 // Returns 0, or the errno of the write that failed.
 int write_all(int fd, const void* bytes, std::size_t count);
@@ -61,18 +80,29 @@ public:
     void set_line_mode(bool on) { line_mode_ = on; }
     bool line_mode() const { return line_mode_; }
 
-    // Writes what is waiting; a failed write ends the program with the write-error message.
+    // A failed write ends the program with the write-error message, unless the block holds
+    // its errors: then it keeps the errno of the first failed write for error(), and drops
+    // every byte after it. A thread other than the main one writes so, since it can't end
+    // the program while the main thread goes on.
+    void hold_errors() { hold_errors_ = true; }
+    // The errno of the first failed write, 0 while none failed.
+    int error() const { return error_; }
+
+    // Writes what is waiting; a failed write is handled as hold_errors() says.
     void flush()
     {
-        if (const int error = try_flush(); error != 0)
+        if (const int error = try_flush(); error != 0 && !hold_errors_)
             exit_write_error(error);
     }
-    // Writes what is waiting; returns 0, or the errno of a failed write (the bytes are lost).
+    // Writes what is waiting; returns 0, or the errno of the first failed write (the bytes
+    // are lost).
     int try_flush()
     {
         const std::size_t count = len_;
         len_ = 0;
-        return count == 0 ? 0 : write_all(1, bytes_.data(), count);
+        if (count != 0 && error_ == 0)
+            error_ = write_all(1, bytes_.data(), count);
+        return error_;
     }
     // Makes room for `count` (at most SIZE) more bytes.
     void reserve(std::size_t count)
@@ -92,8 +122,10 @@ public:
         if (count > SIZE - len_) {
             flush();
             if (count > SIZE) {
-                if (const int error = write_all(1, data, count); error != 0)
-                    exit_write_error(error);
+                if (error_ == 0)
+                    error_ = write_all(1, data, count);
+                if (error_ != 0 && !hold_errors_)
+                    exit_write_error(error_);
                 return;
             }
         }
@@ -114,6 +146,8 @@ private:
     std::array<Byte, SIZE> bytes_{};
     std::size_t len_ = 0;
     bool line_mode_ = false;
+    bool hold_errors_ = false;
+    int error_ = 0;
 };
 
 // A descriptor read in blocks. data()[pos] .. data()[len - 1] are the unread bytes.
@@ -126,6 +160,17 @@ public:
         : fd_(fd)
         , before_read_(before_read)
     {
+    }
+
+    // Starts reading another descriptor from its beginning, forgetting the last one's end
+    // and error.
+    void start(int fd)
+    {
+        fd_ = fd;
+        pos = 0;
+        len = 0;
+        ended_ = false;
+        error_ = 0;
     }
 
     unsigned char* data() { return bytes_.data(); }
@@ -165,3 +210,34 @@ private:
     bool ended_ = false;
     int error_ = 0;
 };
+
+// Cuts the next line from `in` into `line`, as fgets does with `size` bytes: the line with
+// its newline, or its first size - 1 bytes, then a zero. Returns its length: 0 at the end
+// of the input, and 0 too when a read fails on the way, which drops the unfinished line
+// (in.error() tells which).
+template <std::size_t SIZE>
+std::size_t cut_line(InputBlock<SIZE>& in, char* line, std::size_t size)
+{
+    assert(size > 1 && size <= SIZE);
+    const std::size_t most = size - 1;
+    std::size_t length = 0;
+    while (length < most) {
+        if (in.pos == in.len && !in.refill()) {
+            if (in.error() != 0)
+                return 0;
+            break;
+        }
+        const char* const from = in.chars() + in.pos;
+        std::size_t take = std::min(most - length, in.len - in.pos);
+        const void* const newline = std::memchr(from, '\n', take);
+        if (newline != nullptr)
+            take = static_cast<std::size_t>(static_cast<const char*>(newline) - from) + 1;
+        std::memcpy(line + length, from, take);
+        in.pos += take;
+        length += take;
+        if (newline != nullptr)
+            break;
+    }
+    line[length] = '\0';
+    return length;
+}

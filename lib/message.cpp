@@ -17,11 +17,10 @@ void print_message(const char* format, ...)
 
 void print_fatal(const char* format, ...)
 {
-    // What was written to standard output goes first, so the message comes after it.
-    const int status = close_stdout(1);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::exit(status);
+    exit_fatal(1, 0, [&] {
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    });
 }

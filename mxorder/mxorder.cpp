@@ -116,18 +116,17 @@ constexpr std::string_view DONE_PREFIX = "\\donewithpage";
 [[noreturn]] void fail(Fault fault, std::string_view line)
 {
     const FaultText& text = FAULT_TEXTS[static_cast<std::size_t>(fault)];
-    static_cast<void>(close_stdout(0));
-    std::fprintf(stderr, "%s!\n", text.message);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::exit(text.status);
+    exit_fatal(text.status, 0, [&] {
+        std::fprintf(stderr, "%s!\n", text.message);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    });
 }
 
 // Ends the program when standard input can't be read, which must not pass for its end.
 [[noreturn]] void read_failed(int error)
 {
-    static_cast<void>(close_stdout(0));
-    std::fprintf(stderr, "mxorder: read error: %s\n", std::strerror(error));
-    std::exit(1);
+    exit_fatal(
+        1, 0, [&] { std::fprintf(stderr, "mxorder: read error: %s\n", std::strerror(error)); });
 }
 
 void flush_stdout()

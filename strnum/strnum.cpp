@@ -141,17 +141,15 @@ void put_external(unsigned char code)
 // Ends the listing with `message`; the listing written so far goes out before it.
 [[noreturn]] void fail(const char* message)
 {
-    const int status = close_stdout(1);
-    std::fprintf(stderr, "%s\n", message);
-    std::exit(status);
+    exit_fatal(1, 0, [&] { std::fprintf(stderr, "%s\n", message); });
 }
 
 // A read of the pool file failed, which must not pass for its end.
 [[noreturn]] void read_failed(int error)
 {
-    const int status = close_stdout(1);
-    std::fprintf(stderr, "! Read error on the POOL file: %s\n", std::strerror(error));
-    std::exit(status);
+    exit_fatal(1, 0, [&] {
+        std::fprintf(stderr, "! Read error on the POOL file: %s\n", std::strerror(error));
+    });
 }
 
 // The next byte of the pool file, EOF at its end; a read error ends the listing.

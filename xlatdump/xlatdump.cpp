@@ -240,15 +240,15 @@ void put_pair(std::int32_t value, std::size_t hex_width, std::size_t dec_width)
 {
     // What was dumped so far goes out first, so a shared terminal shows it before the
     // message; a lost write is reported then too, while its cause is still known.
-    const int status = close_stdout(report_write_error(out.try_flush(), 1));
-    std::fprintf(
-        stderr, "%s: fatal: ", trv_def.program_name != nullptr ? trv_def.program_name : "xlatdump");
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputs(".\n", stderr);
-    std::exit(status);
+    exit_fatal(1, out.try_flush(), [&] {
+        std::fprintf(stderr, "%s: fatal: ",
+            trv_def.program_name != nullptr ? trv_def.program_name : "xlatdump");
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+        std::fputs(".\n", stderr);
+    });
 }
 
 // The next octet of the table file; a read error ends the program, the end of the file
