@@ -491,80 +491,49 @@ void stores_exhausted(const char* message, int status)
     exit_program(status);
 }
 
-// The master index is written a few bytes at a time. Its pieces are gathered here and
-// handed to stdio a block at a time: one call a block instead of one (with its strlen) a
-// piece. Blocks still go through stdout, so a failed write is caught as before, when the
-// program closes standard output.
-class OutputBuffer {
-public:
-    // Hands what is gathered to stdio; called before the program ends.
-    void flush()
-    {
-        fwrite_unlocked(bytes_.data(), 1, length_, stdout);
-        length_ = 0;
-    }
-    void put_char(char c)
-    {
-        if (length_ == bytes_.size())
-            flush();
-        bytes_[length_++] = c;
-    }
-    // Copies the stored string `text`, up to its terminating zero. No stored string is
-    // longer than a string block, so one that fits the room left fits, as asserted, and
-    // stpcpy copies it many bytes at a time.
-    void put_text(const char* text)
-    {
-        static_assert(sizeof(bytes_) > STRING_BLOCK_SIZE);
-        if (bytes_.size() - length_ < STRING_BLOCK_SIZE)
-            flush();
-        assert(std::strlen(text) < bytes_.size() - length_);
-        length_ = static_cast<std::size_t>(stpcpy(bytes_.data() + length_, text) - bytes_.data());
-    }
-    // Copies `text` up to its terminating zero, each underscore escaped. One pass over the
-    // text, without measuring it first: keys are short. The loop keeps its place in a local
-    // pointer, which the byte stores can't be taken to change.
-    void put_escaped(const char* text)
-    {
-        char* out = bytes_.data() + length_;
-        // Room for two bytes, an underscore and its escape, is left before the end.
-        char* const last = bytes_.data() + bytes_.size() - 1;
-        for (;; ++text) {
-            const char c = *text;
-            if (c == '\0')
-                break;
-            if (out >= last) {
-                length_ = static_cast<std::size_t>(out - bytes_.data());
-                flush();
-                out = bytes_.data();
-            }
-            if (c == '_')
-                *out++ = '\\';
-            *out++ = c;
-        }
-        length_ = static_cast<std::size_t>(out - bytes_.data());
-    }
-
-private:
-    std::array<char, 65536> bytes_;
-    std::size_t length_ = 0;
-};
-
-OutputBuffer output;
-
-void put_text(const char* text)
-{
-    output.put_text(text);
-}
+// The master index, gathered a block at a time and written straight to standard output.
+// The writer thread writes it while the main thread goes on, so a failed write can't end
+// the program there: the block holds the error, and main reports it at the end.
+OutputBlock<65536, char> output;
 
 void put_char(char c)
 {
     output.put_char(c);
 }
 
-// Writes the key from its brace on, each underscore escaped.
+// Copies the stored string `text`, up to its terminating zero. No stored string is longer
+// than a string block, so room for a block holds it, and stpcpy copies it many bytes at a
+// time.
+void put_text(const char* text)
+{
+    output.reserve(STRING_BLOCK_SIZE);
+    assert(std::strlen(text) < output.room());
+    output.commit_to(stpcpy(output.end(), text));
+}
+
+// Writes the key from its brace on, each underscore escaped. One pass over the text,
+// without measuring it first: keys are short. The loop keeps its place in a local pointer,
+// which the byte stores can't be taken to change.
 void write_key(const char* key)
 {
-    output.put_escaped(key + 2);
+    char* out = output.end();
+    // Room for two bytes, an underscore and its escape, is left before the end.
+    char* last = out + output.room() - 1;
+    for (const char* text = key + 2;; ++text) {
+        const char c = *text;
+        if (c == '\0')
+            break;
+        if (out >= last) {
+            output.commit_to(out);
+            output.flush();
+            out = output.end();
+            last = out + output.room() - 1;
+        }
+        if (c == '_')
+            *out++ = '\\';
+        *out++ = c;
+    }
+    output.commit_to(out);
 }
 
 // Writes a "\$" key as math: the text inside its braces, underscores as "x".
@@ -979,6 +948,7 @@ int main(int argc, char** argv)
 {
     guard_standard_descriptors();
     set_output_check_name("idxmerge");
+    output.hold_errors();
     messages = stderr;
     // With two listings or more, a helper thread reads the later half.
     const int later = 1 + argc / 2;
@@ -993,5 +963,5 @@ int main(int argc, char** argv)
     writer.finish();
     put_text("\\fin\n");
     output.flush();
-    exit_program(0);
+    exit_program(report_write_error(output.error(), 0));
 }
