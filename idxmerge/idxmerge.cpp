@@ -819,45 +819,79 @@ EntryNode* sort_chunk(EntryNode* first, EntryNode*& rest, std::size_t size)
 
 // The tournament that merges the sorted chunks: a tree of matches whose leaves are the
 // chunks' first entries not yet taken (end_sentinel for a chunk used up). Node i has the
-// children 2i and 2i+1; the leaves are the nodes chunk_count to 2*chunk_count-1, and
-// loser[i] is the chunk that lost the match at node i. Taking the winner's entry replays
-// only the matches on its way to the root.
-std::array<EntryNode*, MAX_CHUNKS> chunk_head;
-std::array<std::size_t, MAX_CHUNKS> loser;
-std::size_t chunk_count = 0;
-
-// Whether chunk i's entry goes before chunk j's: the smaller one, or for equal entries
-// the one of the earlier chunk, read first. This order is strict, so the shape of the
-// tree can't change which entry wins.
-bool goes_first(std::size_t i, std::size_t j)
-{
-    const int order = compare_entries(chunk_head[i], chunk_head[j]);
-    return order < 0 || (order == 0 && i < j);
-}
-
-// Plays the matches under `node` and returns their winner.
-std::size_t play(std::size_t node)
-{
-    if (node >= chunk_count)
-        return node - chunk_count;
-    std::size_t winner = play(2 * node);
-    std::size_t other = play(2 * node + 1);
-    if (goes_first(other, winner))
-        std::swap(winner, other);
-    loser[node] = other;
-    return winner;
-}
-
-// Replays the matches from the leaf of `winner`, whose entry changed, to the root, and
-// returns the new winner.
-std::size_t replay(std::size_t winner)
-{
-    for (std::size_t node = (winner + chunk_count) / 2; node > 0; node /= 2) {
-        if (goes_first(loser[node], winner))
-            std::swap(loser[node], winner);
+// children 2i and 2i+1; the leaves are the nodes count_ to 2*count_-1, and loser_[i] is
+// the chunk that lost the match at node i. Taking the winner's entry replays only the
+// matches on its way to the root.
+class Tournament {
+public:
+    // Adds the sorted chunk that `first` leads, after the chunks added before it.
+    void add(EntryNode* first)
+    {
+        assert(count_ < MAX_CHUNKS);
+        head_[count_++] = first;
     }
-    return winner;
-}
+    bool empty() const { return count_ == 0; }
+    // Takes the first of all the chunks' entries off its chunk and returns it; end_sentinel
+    // once every chunk is used up. Of equal entries, the earliest chunk's comes first.
+    EntryNode* take()
+    {
+        // The matches of the last entry taken are replayed only now, when the caller has
+        // dealt with that entry and the chunk's new head has come in.
+        winner_ = started_ ? replay(winner_) : play(1);
+        started_ = true;
+        EntryNode* const entry = head_[winner_];
+        if (entry == &end_sentinel)
+            return entry;
+        EntryNode* const head = entry->next;
+        head_[winner_] = head;
+        // The chunk's next entries are wanted when its head is taken, some matches on. A
+        // prefetch never faults, so end_sentinel's null `next` and `refs` may be fetched.
+        __builtin_prefetch(head->next);
+        __builtin_prefetch(head->key);
+        __builtin_prefetch(head->refs);
+        return entry;
+    }
+
+private:
+    // Whether chunk i's entry goes before chunk j's: the smaller one, or for equal entries
+    // the one of the earlier chunk, read first. This order is strict, so the shape of the
+    // tree can't change which entry wins.
+    bool goes_first(std::size_t i, std::size_t j) const
+    {
+        const int order = compare_entries(head_[i], head_[j]);
+        return order < 0 || (order == 0 && i < j);
+    }
+    // Plays the matches under `node` and returns their winner.
+    std::size_t play(std::size_t node)
+    {
+        if (node >= count_)
+            return node - count_;
+        std::size_t winner = play(2 * node);
+        std::size_t other = play(2 * node + 1);
+        if (goes_first(other, winner))
+            std::swap(winner, other);
+        loser_[node] = other;
+        return winner;
+    }
+    // Replays the matches from the leaf of `winner`, whose entry changed, to the root, and
+    // returns the new winner.
+    std::size_t replay(std::size_t winner)
+    {
+        for (std::size_t node = (winner + count_) / 2; node > 0; node /= 2) {
+            if (goes_first(loser_[node], winner))
+                std::swap(loser_[node], winner);
+        }
+        return winner;
+    }
+
+    std::array<EntryNode*, MAX_CHUNKS> head_; // each chunk's first entry not yet taken
+    std::array<std::size_t, MAX_CHUNKS> loser_;
+    std::size_t count_ = 0;
+    std::size_t winner_ = 0; // the chunk whose entry was taken last
+    bool started_ = false;
+};
+
+Tournament tournament;
 
 // The writer of the master index: the final merge hands it the complete entries, in
 // order, and it writes them on a thread of its own, so that the merge and the writing,
@@ -970,26 +1004,15 @@ void sort_and_write(std::size_t entry_count)
     const std::size_t size = std::max(MIN_CHUNK_SIZE, entry_count / (MAX_CHUNKS - 1) + 1);
     for (EntryNode* rest = list_head.next; rest != &list_head;) {
         // Every chunk but the last takes at least `size` of the entry_count entries.
-        assert(chunk_count < MAX_CHUNKS);
-        chunk_head[chunk_count++] = sort_chunk(rest, rest, size);
+        tournament.add(sort_chunk(rest, rest, size));
     }
-    if (chunk_count == 0)
+    if (tournament.empty())
         return;
     writer.start();
     // Equal entries of several chunks come out one after another, the earliest first; the
     // later ones are merged into it, and an entry is complete once the next differs.
     EntryNode* current = nullptr;
-    for (std::size_t winner = play(1);; winner = replay(winner)) {
-        EntryNode* const entry = chunk_head[winner];
-        if (entry == &end_sentinel)
-            break;
-        EntryNode* const head = entry->next;
-        chunk_head[winner] = head;
-        // The chunk's next entries are wanted when its head is taken, some matches on. A
-        // prefetch never faults, so end_sentinel's null `next` and `refs` may be fetched.
-        __builtin_prefetch(head->next);
-        __builtin_prefetch(head->key);
-        __builtin_prefetch(head->refs);
+    for (EntryNode* entry = tournament.take(); entry != &end_sentinel; entry = tournament.take()) {
         if (current != nullptr && compare_entries(current, entry) == 0) {
             merge_refs(current, entry);
             continue;
