@@ -1,7 +1,7 @@
 // Preloaded into a program built without the sanitizers, makes its allocations fail the way
-// a machine out of memory would: malloc of at least FAIL_MALLOC_MIN bytes and calloc of at
-// least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to the C
-// library's own allocator. With FAIL_THREADS set, no thread can be started either. With
+// a machine out of memory would: malloc and realloc of at least FAIL_MALLOC_MIN bytes and
+// calloc of at least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to
+// the C library's own allocator. With FAIL_THREADS set, no thread can be started either. With
 // FAIL_WRITE_MAX set, the program's own writes to standard output behave as a pipe's may:
 // the first is interrupted (EINTR) and each takes at most that many bytes. FAIL_CLOSE makes
 // the close of standard output fail as a file system that reports a lost write only then
@@ -19,6 +19,7 @@ extern "C" {
 // The C library's own allocator, under the names it exports for such wrappers.
 void* __libc_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier)
 void* __libc_calloc(std::size_t count, std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* old, std::size_t size); // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
@@ -38,6 +39,17 @@ void* malloc(std::size_t size) noexcept
         return nullptr;
     }
     return __libc_malloc(size);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are
+// reserved
+void* realloc(void* old, std::size_t size) noexcept
+{
+    if (at_least("FAIL_MALLOC_MIN", size)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc(old, size);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,6 +87,12 @@ const TempDir& fixtures()
         index += "\\I\\\\{key" + std::to_string(i) + "}, " + std::to_string(i % 50 + 1) + ".\n";
     dir.write("big.idx", index);
     dir.write("small.idx", "\\I\\\\{buffer}, 3, 7.\n");
+    dir.write("junk.lst", "\\def\\title{JUNK}\n");
+    std::string junk;
+    for (int i = 0; i < 300; ++i)
+        junk += "junk line " + std::to_string(i) + "\n";
+    dir.write("junk.idx", junk + "\\I  {y}, 2.\n");
+    mkfifo(dir.file("fifo.lst").c_str(), 0600); // nobody writes it
     return dir;
 }
 
@@ -139,6 +146,11 @@ const Row FULL_DISK[] = {
     { .name = "IdxmergeSmall",
         .program = "idxmerge",
         .args = { "small.lst" },
+        .err = "idxmerge" + NO_SPACE,
+        .status = 1 },
+    { .name = "IdxmergeLarge",
+        .program = "idxmerge",
+        .args = { "big.lst" },
         .err = "idxmerge" + NO_SPACE,
         .status = 1 },
     { .name = "MxorderSmall",
@@ -304,6 +316,11 @@ const Row SEALED[] = {
         .args = { "big.pool" },
         .err = "strnum" + NOT_PERMITTED,
         .status = 1 },
+    { .name = "Idxmerge",
+        .program = "idxmerge",
+        .args = { "big.lst" },
+        .err = "idxmerge" + NOT_PERMITTED,
+        .status = 1 },
     { .name = "Xlatdump",
         .program = "xlatdump",
         .args = { "big.xlt" },
@@ -326,6 +343,11 @@ const Row CLOSED_OUTPUT[] = {
     { .name = "Idxmerge",
         .program = "idxmerge",
         .args = { "small.lst" },
+        .err = "idxmerge" + BAD_FD,
+        .status = 1 },
+    { .name = "IdxmergeLarge",
+        .program = "idxmerge",
+        .args = { "big.lst" },
         .err = "idxmerge" + BAD_FD,
         .status = 1 },
     { .name = "Mxorder",
@@ -641,7 +663,17 @@ TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
     options.env = { std::string("LD_PRELOAD=") + FAILALLOC };
     options.input = row.input;
     options.env.insert(options.env.end(), row.env.begin(), row.env.end());
+    options.timeout_seconds = 10; // every row ends at once
     expect_run(run_program(std::string(PLAIN_PATH) + row.program, row.args, options), row);
+}
+
+// What idxmerge says of junk.idx's faulty lines, more than a small buffer holds.
+std::string junk_messages()
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "idxmerge: couldn't deal with `junk line ...' in file junk.idx!\n";
+    return text;
 }
 
 // A name longer than any other allocation of the program, so that only its copy fails.
@@ -694,6 +726,24 @@ const Row OUT_OF_RESOURCES[] = {
         .args = { "missing.lst", "small.lst" },
         .env = { "FAIL_MALLOC_MIN=8192" },
         .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
+               "idxmerge: Not enough room for strings!\n",
+        .status = 255 },
+    // The helper's messages outgrow the memory left: the main thread reads its listing
+    // again, and every message comes out.
+    { .name = "IdxmergeHelperMessages",
+        .program = "idxmerge",
+        .args = { "small.lst", "junk.lst" },
+        .env = { "FAIL_MALLOC_MIN=10000" },
+        .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n"
+               "\\I{y}\\unskip, {\\sc JUNK}~2.\n\\fin\n",
+        .err = junk_messages() },
+    // The main thread's stores run out while the helper waits to open a FIFO (it is there
+    // by the time main has looked for a title all through big.idx): the run ends at once.
+    { .name = "IdxmergeHelperWaiting",
+        .program = "idxmerge",
+        .args = { "big.idx", "fifo.lst" },
+        .env = { "FAIL_MALLOC_MIN=8192" },
+        .err = "idxmerge: (no title found in file big.idx)\n"
                "idxmerge: Not enough room for strings!\n",
         .status = 255 },
     // Without threads, idxmerge reads and writes everything itself.
