@@ -136,7 +136,7 @@ public:
 
 private:
     [[gnu::format(printf, 2, 3)]] void report(const char* format, ...);
-    bool gather(const char* format, std::va_list args);
+    [[gnu::format(printf, 2, 0)]] bool gather(const char* format, std::va_list args);
     std::nullptr_t out_of_room(const char* message, int status);
     std::size_t cut_huge_string(char* s);
     const char* save_string(char* s, std::size_t n);
@@ -195,7 +195,8 @@ bool Reader::gather(const char* format, std::va_list args)
 {
     std::va_list again;
     va_copy(again, args);
-    const int length = std::vsnprintf(text_ + text_length_, text_room_ - text_length_, format, args);
+    const int length
+        = std::vsnprintf(text_ + text_length_, text_room_ - text_length_, format, args);
     bool fits = length >= 0;
     const std::size_t needed = text_length_ + static_cast<std::size_t>(fits ? length : 0) + 1;
     if (fits && needed > text_room_) {

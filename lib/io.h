@@ -215,8 +215,7 @@ private:
 // its newline, or its first size - 1 bytes, then a zero. Returns its length: 0 at the end
 // of the input, and 0 too when a read fails on the way, which drops the unfinished line
 // (in.error() tells which).
-template <std::size_t SIZE>
-std::size_t cut_line(InputBlock<SIZE>& in, char* line, std::size_t size)
+template <std::size_t SIZE> std::size_t cut_line(InputBlock<SIZE>& in, char* line, std::size_t size)
 {
     assert(size > 1 && size <= SIZE);
     const std::size_t most = size - 1;

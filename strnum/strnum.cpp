@@ -147,9 +147,8 @@ void put_external(unsigned char code)
 // A read of the pool file failed, which must not pass for its end.
 [[noreturn]] void read_failed(int error)
 {
-    exit_fatal(1, 0, [&] {
-        std::fprintf(stderr, "! Read error on the POOL file: %s\n", std::strerror(error));
-    });
+    exit_fatal(1, 0,
+        [&] { std::fprintf(stderr, "! Read error on the POOL file: %s\n", std::strerror(error)); });
 }
 
 // The next byte of the pool file, EOF at its end; a read error ends the listing.

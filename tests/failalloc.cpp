@@ -19,7 +19,7 @@ extern "C" {
 // The C library's own allocator, under the names it exports for such wrappers.
 void* __libc_malloc(std::size_t size); // NOLINT(bugprone-reserved-identifier)
 void* __libc_calloc(std::size_t count, std::size_t size); // NOLINT(bugprone-reserved-identifier)
-void* __libc_realloc(void* old, std::size_t size); // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* ptr, std::size_t size); // NOLINT(bugprone-reserved-identifier)
 
 namespace {
 
@@ -41,15 +41,13 @@ void* malloc(std::size_t size) noexcept
     return __libc_malloc(size);
 }
 
-// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are
-// reserved
-void* realloc(void* old, std::size_t size) noexcept
+void* realloc(void* ptr, std::size_t size) noexcept
 {
     if (at_least("FAIL_MALLOC_MIN", size)) {
         errno = ENOMEM;
         return nullptr;
     }
-    return __libc_realloc(old, size);
+    return __libc_realloc(ptr, size);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are

@@ -243,8 +243,8 @@ void put_pair(std::int32_t value, std::size_t hex_width, std::size_t dec_width)
     std::va_list args;
     va_start(args, format);
     exit_fatal(1, out.try_flush(), [&] {
-        std::fprintf(stderr, "%s: fatal: ",
-            trv_def.program_name != nullptr ? trv_def.program_name : "xlatdump");
+        std::fprintf(stderr,
+            "%s: fatal: ", trv_def.program_name != nullptr ? trv_def.program_name : "xlatdump");
         std::vfprintf(stderr, format, args);
         va_end(args);
         std::fputs(".\n", stderr);
