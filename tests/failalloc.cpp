@@ -90,8 +90,8 @@ ssize_t write(int fd, const void* bytes, std::size_t count)
         errno = EINTR;
         return -1;
     }
-    const std::size_t most = std::strtoull(text, nullptr, 10);
-    return real(fd, bytes, count < most ? count : most);
+    const unsigned long long most = std::strtoull(text, nullptr, 10);
+    return real(fd, bytes, count < most ? count : static_cast<std::size_t>(most));
 }
 
 int fclose(FILE* stream)
