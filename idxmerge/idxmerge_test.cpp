@@ -418,11 +418,11 @@ TEST_P(MergeSort, ShuffledListingsMergeCompletely)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MergeSort, ::testing::Values(1500, 40000));
 
-// The names of the shared libraries in a built program's dynamic section, one a line, as
-// readelf (which reads any machine's programs) shows them.
-RunResult needed_libraries(const std::string& program)
+// The names of the shared libraries in the program at `path`'s dynamic section, one a line,
+// as readelf (which reads any machine's programs) shows them.
+RunResult needed_libraries(const std::string& path)
 {
-    RunResult r = run_program(READELF, { "-d", program_path(program) });
+    RunResult r = run_program(READELF, { "-d", path });
     std::istringstream lines(r.out);
     r.out.clear();
     for (std::string line; std::getline(lines, line);) {
@@ -434,13 +434,14 @@ RunResult needed_libraries(const std::string& program)
     return r;
 }
 
-// idxmerge's threads are POSIX threads so that it needs no shared library beyond those every
-// program of the suite needs: it names the libraries mxorder, which has no threads, names.
-TEST(SharedLibraries, NoneBeyondThoseOfAProgramWithoutThreads)
+// idxmerge's threads are POSIX threads so that it needs no shared library beyond the C
+// library: it names only those that a bare program built the same way names (the
+// sanitizers' and the C++ library's in a sanitizer or clang build, libc alone otherwise).
+TEST(SharedLibraries, NoneBeyondThoseOfABareProgram)
 {
-    const RunResult without_threads = needed_libraries("mxorder");
-    ASSERT_NE(without_threads.out.find("libc.so"), std::string::npos) << without_threads.out;
-    expect_run(needed_libraries("idxmerge"), { .name = "Idxmerge", .out = without_threads.out });
+    const RunResult bare = needed_libraries(BARE_PROGRAM);
+    ASSERT_NE(bare.out.find("libc.so"), std::string::npos) << bare.out;
+    expect_run(needed_libraries(program_path("idxmerge")), { .name = "Idxmerge", .out = bare.out });
 }
 
 } // namespace
