@@ -435,13 +435,20 @@ RunResult needed_libraries(const std::string& path)
 }
 
 // idxmerge's threads are POSIX threads so that it needs no shared library beyond the C
-// library: it names only those that a bare program built the same way names (the
-// sanitizers' and the C++ library's in a sanitizer or clang build, libc alone otherwise).
-TEST(SharedLibraries, NoneBeyondThoseOfABareProgram)
+// library: every one it names, mxorder (which has no threads) names too. In the release
+// build both name libc alone on x86-64; a build without optimisation, a sanitizer or clang
+// brings the C++ library to both, and mxorder needs it on i386 too.
+TEST(SharedLibraries, NoneThatAProgramWithoutThreadsLacks)
 {
-    const RunResult bare = needed_libraries(BARE_PROGRAM);
-    ASSERT_NE(bare.out.find("libc.so"), std::string::npos) << bare.out;
-    expect_run(needed_libraries(program_path("idxmerge")), { .name = "Idxmerge", .out = bare.out });
+    const std::string without_threads = needed_libraries(program_path("mxorder")).out;
+    ASSERT_NE(without_threads.find("libc.so"), std::string::npos) << without_threads;
+    RunResult extra = needed_libraries(program_path("idxmerge"));
+    std::istringstream lines(extra.out);
+    extra.out.clear();
+    for (std::string line; std::getline(lines, line);)
+        if (without_threads.find(line + "\n") == std::string::npos)
+            extra.out += line + "\n";
+    expect_run(extra, { .name = "Idxmerge" });
 }
 
 } // namespace
