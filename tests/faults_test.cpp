@@ -93,6 +93,10 @@ const TempDir& fixtures()
         junk += "junk line " + std::to_string(i) + "\n";
     dir.write("junk.idx", junk + "\\I  {y}, 2.\n");
     mkfifo(dir.file("fifo.lst").c_str(), 0600); // nobody writes it
+    // The first read block ends just before the newline of the entry for b.
+    dir.write("cut.lst", "\\def\\title{CUT}\n");
+    dir.write(
+        "cut.idx", "\\I  {a}, 1.\n" + std::string(65513, '\n') + "\\I  {b}, 2.\n\\I  {c}, 3.\n");
     return dir;
 }
 
@@ -394,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, ::testing::ValuesIn(CLOSED_OUTP
 // reads; a program that reads its input from a file named in its arguments is given that
 // file as standard input too, and leaves it unread. A run that fails wrote the start of
 // the whole output, never all of it; one that goes on (status 0) writes an output of its
-// own.
+// own, the row's `out` where it gives one.
 using ReadError = RowTest;
 
 TEST_P(ReadError, ReportsItsCause)
@@ -410,6 +414,9 @@ TEST_P(ReadError, ReportsItsCause)
         const RunResult whole = run_row(row, {}, in_fixtures(row));
         EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
         EXPECT_TRUE(r.out.empty() || r.out.size() < whole.out.size()) << r.out;
+    }
+    if (row.status == 0 && !row.out.empty()) {
+        EXPECT_EQ(r.out, row.out);
     }
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
@@ -488,6 +495,15 @@ const Row READ_ERRORS[] = {
         .stdin_file = "big.idx",
         .read_at = 2,
         .err = "idxmerge: Couldn't read file big.idx!\n" },
+    // The line that the failed read cut short is dropped, and the next listing is read.
+    { .name = "IdxmergeIndexCutLine",
+        .program = "idxmerge",
+        .args = { "cut.lst", "small.lst" },
+        .stdin_file = "cut.idx",
+        .read_at = 2,
+        .out = "\\input idxmergemac\n\\I{a}\\unskip, {\\sc CUT}~1.\n"
+               "\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n",
+        .err = "idxmerge: Couldn't read file cut.idx!\n" },
     { .name = "RasterextFirst",
         .program = "rasterext",
         .args = { "image.pbm" },
