@@ -753,6 +753,16 @@ const Row OUT_OF_RESOURCES[] = {
         .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n"
                "\\I{y}\\unskip, {\\sc JUNK}~2.\n\\fin\n",
         .err = junk_messages() },
+    // The helper can't gather even its first message: it gives its listing up, and the main
+    // thread reads it again with the message.
+    { .name = "IdxmergeHelperFirstMessage",
+        .program = "idxmerge",
+        .args = { "missing.lst", "empty" },
+        .env = { "FAIL_MALLOC_MIN=100" },
+        .out = "\\input idxmergemac\n\\fin\n",
+        .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
+               "idxmerge: (no title found in file empty)\n"
+               "idxmerge: Couldn't open file emidx for reading!\n" },
     // The main thread's stores run out while the helper waits to open a FIFO (it is there
     // by the time main has looked for a title all through big.idx): the run ends at once.
     { .name = "IdxmergeHelperWaiting",
