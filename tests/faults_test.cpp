@@ -715,6 +715,27 @@ Row short_writes()
     return row;
 }
 
+// idxmerge's master index of many entries, written in writes so short that the writer
+// thread falls far behind the merge: every entry must still come out, once and in order.
+Row slow_master_index()
+{
+    Row row = { .name = "IdxmergeSlowWrites",
+        .program = "idxmerge",
+        .args = { "slow.lst" },
+        .env = { "FAIL_WRITE_MAX=20" },
+        .out = "\\input idxmergemac\n" };
+    std::string index;
+    for (int k = 10000; k < 40000; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        index += "\\I  {" + key + "}, " + std::to_string(k % 7) + ".\n";
+        row.out += "\\I{" + key + "}\\unskip, {\\sc SLOW}~" + std::to_string(k % 7) + ".\n";
+    }
+    fixtures().write("slow.lst", "\\def\\title{SLOW}\n");
+    fixtures().write("slow.idx", index);
+    row.out += "\\fin\n";
+    return row;
+}
+
 const Row OUT_OF_RESOURCES[] = {
     { .name = "IdxmergeStrings",
         .program = "idxmerge",
@@ -788,6 +809,7 @@ const Row OUT_OF_RESOURCES[] = {
     // Writes to a pipe may be interrupted or take part of what they are given: each is
     // retried until all is written.
     short_writes(),
+    slow_master_index(),
     // A close of standard output that fails: its cause is named.
     { .name = "EntxlatCloseFails",
         .program = "entxlat",
