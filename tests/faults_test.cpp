@@ -93,6 +93,10 @@ const TempDir& fixtures()
         junk += "junk line " + std::to_string(i) + "\n";
     dir.write("junk.idx", junk + "\\I  {y}, 2.\n");
     mkfifo(dir.file("fifo.lst").c_str(), 0600); // nobody writes it
+    // The first read block ends just before the newline of the entry for b.
+    dir.write("cut.lst", "\\def\\title{CUT}\n");
+    dir.write(
+        "cut.idx", "\\I  {a}, 1.\n" + std::string(65513, '\n') + "\\I  {b}, 2.\n\\I  {c}, 3.\n");
     return dir;
 }
 
@@ -394,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, ::testing::ValuesIn(CLOSED_OUTP
 // reads; a program that reads its input from a file named in its arguments is given that
 // file as standard input too, and leaves it unread. A run that fails wrote the start of
 // the whole output, never all of it; one that goes on (status 0) writes an output of its
-// own.
+// own, the row's `out` where it gives one.
 using ReadError = RowTest;
 
 TEST_P(ReadError, ReportsItsCause)
@@ -410,6 +414,9 @@ TEST_P(ReadError, ReportsItsCause)
         const RunResult whole = run_row(row, {}, in_fixtures(row));
         EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
         EXPECT_TRUE(r.out.empty() || r.out.size() < whole.out.size()) << r.out;
+    }
+    if (row.status == 0 && !row.out.empty()) {
+        EXPECT_EQ(r.out, row.out);
     }
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
@@ -488,6 +495,15 @@ const Row READ_ERRORS[] = {
         .stdin_file = "big.idx",
         .read_at = 2,
         .err = "idxmerge: Couldn't read file big.idx!\n" },
+    // The line that the failed read cut short is dropped, and the next listing is read.
+    { .name = "IdxmergeIndexCutLine",
+        .program = "idxmerge",
+        .args = { "cut.lst", "small.lst" },
+        .stdin_file = "cut.idx",
+        .read_at = 2,
+        .out = "\\input idxmergemac\n\\I{a}\\unskip, {\\sc CUT}~1.\n"
+               "\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n",
+        .err = "idxmerge: Couldn't read file cut.idx!\n" },
     { .name = "RasterextFirst",
         .program = "rasterext",
         .args = { "image.pbm" },
@@ -699,6 +715,27 @@ Row short_writes()
     return row;
 }
 
+// idxmerge's master index of many entries, written in writes so short that the writer
+// thread falls far behind the merge: every entry must still come out, once and in order.
+Row slow_master_index()
+{
+    Row row = { .name = "IdxmergeSlowWrites",
+        .program = "idxmerge",
+        .args = { "slow.lst" },
+        .env = { "FAIL_WRITE_MAX=20" },
+        .out = "\\input idxmergemac\n" };
+    std::string index;
+    for (int k = 10000; k < 40000; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        index += "\\I  {" + key + "}, " + std::to_string(k % 7) + ".\n";
+        row.out += "\\I{" + key + "}\\unskip, {\\sc SLOW}~" + std::to_string(k % 7) + ".\n";
+    }
+    fixtures().write("slow.lst", "\\def\\title{SLOW}\n");
+    fixtures().write("slow.idx", index);
+    row.out += "\\fin\n";
+    return row;
+}
+
 const Row OUT_OF_RESOURCES[] = {
     { .name = "IdxmergeStrings",
         .program = "idxmerge",
@@ -737,6 +774,16 @@ const Row OUT_OF_RESOURCES[] = {
         .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n"
                "\\I{y}\\unskip, {\\sc JUNK}~2.\n\\fin\n",
         .err = junk_messages() },
+    // The helper can't gather even its first message: it gives its listing up, and the main
+    // thread reads it again with the message.
+    { .name = "IdxmergeHelperFirstMessage",
+        .program = "idxmerge",
+        .args = { "missing.lst", "empty" },
+        .env = { "FAIL_MALLOC_MIN=100" },
+        .out = "\\input idxmergemac\n\\fin\n",
+        .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
+               "idxmerge: (no title found in file empty)\n"
+               "idxmerge: Couldn't open file emidx for reading!\n" },
     // The main thread's stores run out while the helper waits to open a FIFO (it is there
     // by the time main has looked for a title all through big.idx): the run ends at once.
     { .name = "IdxmergeHelperWaiting",
@@ -762,6 +809,7 @@ const Row OUT_OF_RESOURCES[] = {
     // Writes to a pipe may be interrupted or take part of what they are given: each is
     // retried until all is written.
     short_writes(),
+    slow_master_index(),
     // A close of standard output that fails: its cause is named.
     { .name = "EntxlatCloseFails",
         .program = "entxlat",
