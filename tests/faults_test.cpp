@@ -774,12 +774,12 @@ const Row OUT_OF_RESOURCES[] = {
         .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n"
                "\\I{y}\\unskip, {\\sc JUNK}~2.\n\\fin\n",
         .err = junk_messages() },
-    // The helper can't gather even its first message: it gives its listing up, and the main
-    // thread reads it again with the message.
+    // The helper can't gather even its first message (its first room is 4096 bytes): it gives
+    // its listing up, and the main thread reads it again with the message.
     { .name = "IdxmergeHelperFirstMessage",
         .program = "idxmerge",
         .args = { "missing.lst", "empty" },
-        .env = { "FAIL_MALLOC_MIN=100" },
+        .env = { "FAIL_MALLOC_MIN=4096" },
         .out = "\\input idxmergemac\n\\fin\n",
         .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
                "idxmerge: (no title found in file empty)\n"
