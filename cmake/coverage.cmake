@@ -7,9 +7,8 @@ set(SUITE_COVERAGE_MIN_BRANCHES 93)
 
 find_program(GCOVR gcovr REQUIRED)
 # Tests, fuzz drivers and the test probes are not what is measured, nor are the copies of
-# the programs built into them (the fuzz drivers' program objects and the fault tests'
-# builds without the sanitizers); branches the compiler adds for exceptions (the programs
-# throw none) and unreachable code are left out.
+# the programs built into the fuzz drivers; branches the compiler adds for exceptions (the
+# programs throw none) and unreachable code are left out.
 set(coverage_json ${CMAKE_BINARY_DIR}/coverage.json)
 set(coverage_read ${GCOVR} --root ${CMAKE_SOURCE_DIR} --add-tracefile ${coverage_json})
 add_custom_target(coverage_report
@@ -17,7 +16,6 @@ add_custom_target(coverage_report
     --exclude ".*_test\\.cpp$" --exclude ".*_probe\\.cpp$" --exclude "${CMAKE_SOURCE_DIR}/tests/" --exclude "${CMAKE_SOURCE_DIR}/fuzz/"
     --exclude "${CMAKE_BINARY_DIR}/"
     --exclude-directories "${CMAKE_BINARY_DIR}/CMakeFiles/fuzz_.*"
-    --exclude-directories "${CMAKE_BINARY_DIR}/CMakeFiles/plain_.*"
     --exclude-throw-branches --exclude-unreachable-branches
     --json ${coverage_json}
   COMMAND ${coverage_read} --txt

@@ -1,8 +1,7 @@
 # Helpers that turn each program, its tests and its manual page into targets.
 
-# add_suite_program(NAME [FROM FOLDER] [PLAIN_COPY] [LIBS lib...] [DEFINES def...]) builds
-# program NAME from FOLDER/FOLDER.cpp (FOLDER is NAME unless given) into bin/ and installs
-# it; PLAIN_COPY adds the copy the fault table runs without the sanitizers. Its other
+# add_suite_program(NAME [FROM FOLDER] [LIBS lib...] [DEFINES def...]) builds program NAME
+# from FOLDER/FOLDER.cpp (FOLDER is NAME unless given) into bin/ and installs it. Its other
 # files are found by name, and a missing one stops the configuration:
 #   fuzz/FOLDER_fuzz.cpp  the fuzz driver (its stored inputs in fuzz/corpus/NAME)
 #   FOLDER/NAME.1         the manual page, installed and linted
@@ -12,7 +11,7 @@
 # driver of these: its manual page is a link to the folder's page, and the folder's tests
 # run it too.
 function(add_suite_program name)
-  cmake_parse_arguments(P "PLAIN_COPY" "FROM" "LIBS;DEFINES" ${ARGN})
+  cmake_parse_arguments(P "" "FROM" "LIBS;DEFINES" ${ARGN})
   set(folder ${name})
   if(P_FROM)
     set(folder ${P_FROM})
@@ -34,6 +33,10 @@ function(add_suite_program name)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE suite_warnings ${P_LIBS})
   target_compile_definitions(${name} PRIVATE ${P_DEFINES})
+  if(SUITE_RUNTIME_LINKED_IN)
+    # A build script starts a program per file: each starts with the C library alone.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install also drops the compilers' version notes, as Debian's packages do.
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
@@ -42,9 +45,6 @@ function(add_suite_program name)
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
   set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${name})
-  if(P_PLAIN_COPY)
-    add_suite_plain_copy(${name} ${source} "${P_LIBS}" "${P_DEFINES}")
-  endif()
   add_suite_fuzz(${name} ${driver} ${source} "${P_LIBS}" "${P_DEFINES}")
   if(P_FROM)
     add_suite_man_link(${name} ${folder})
@@ -53,63 +53,8 @@ function(add_suite_program name)
     endif()
   else()
     add_suite_man(${dir}/${name}.1)
-    add_suite_test(${name}_test SOURCES ${dir}/${name}_test.cpp PROGRAMS ${name})
+    add_suite_test(${name}_test HARNESS SOURCES ${dir}/${name}_test.cpp PROGRAMS ${name})
     add_suite_example(${name})
-  endif()
-endfunction()
-
-# add_suite_plain_copy(NAME SOURCE LIBS DEFINES) builds tests/plain_NAME, the program
-# without the sanitizers, for the fault table's out-of-memory rows, which preload an
-# allocator of their own (a sanitizer's can't be replaced). The archives of the suite's own
-# libraries carry the sanitizers, so their sources, and those of the libraries they pass
-# on, are compiled into the copy; other libraries are linked. The coverage build, which
-# has no sanitizers, runs the programs themselves.
-function(add_suite_plain_copy name source libs defines)
-  if(NOT SUITE_TESTS OR SUITE_COVERAGE)
-    return()
-  endif()
-  set(target plain_${name})
-  add_executable(${target} ${source})
-  target_compile_definitions(${target} PRIVATE ${defines})
-  target_compile_options(${target} PRIVATE -fno-sanitize=all)
-  target_link_options(${target} PRIVATE -fno-sanitize=all)
-  target_link_libraries(${target} PRIVATE suite_warnings)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(pending ${libs})
-  set(seen)
-  while(pending)
-    list(POP_FRONT pending lib)
-    # A static library's private links come back as $<LINK_ONLY:lib>.
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
-    if(lib IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${lib})
-    set(own FALSE)
-    if(TARGET ${lib})
-      get_target_property(type ${lib} TYPE)
-      get_target_property(imported ${lib} IMPORTED)
-      if(type STREQUAL "STATIC_LIBRARY" AND NOT imported)
-        set(own TRUE)
-      endif()
-    endif()
-    if(own)
-      get_target_property(dir ${lib} SOURCE_DIR)
-      get_target_property(sources ${lib} SOURCES)
-      list(TRANSFORM sources PREPEND ${dir}/)
-      target_sources(${target} PRIVATE ${sources})
-      target_include_directories(${target} PRIVATE
-        $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
-      get_target_property(passed ${lib} INTERFACE_LINK_LIBRARIES)
-      if(passed)
-        list(APPEND pending ${passed})
-      endif()
-    else()
-      target_link_libraries(${target} PRIVATE ${lib})
-    endif()
-  endwhile()
-  if(TARGET faults_test)
-    add_dependencies(faults_test ${target})
   endif()
 endfunction()
 
@@ -143,15 +88,22 @@ function(add_suite_man_link name page)
   install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
-# add_suite_test(NAME SOURCES src... [PROGRAMS prog...] [LIBS lib...])
-# builds a GoogleTest binary; PROGRAMS are built first and found through
-# program_path() (tests/program.h) in the tests. Its tests carry the label NAME, by which
-# a test preset picks them.
+# add_suite_test(NAME SOURCES src... [HARNESS] [PROGRAMS prog...] [LIBS lib...]) builds a
+# GoogleTest binary into tests/; its tests carry the label NAME. PROGRAMS are built first.
+# A HARNESS test is a black-box one: it only starts the programs, found through
+# program_path() (tests/program.h), so it is compiled once, in the harness build, and every
+# other build runs that binary against its own programs (suite_harness_tests).
 function(add_suite_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;PROGRAMS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HARNESS" "" "SOURCES;PROGRAMS;LIBS" ${ARGN})
+  if(T_HARNESS)
+    suite_harness_tests(${name})
+    if(NOT SUITE_HARNESS)
+      return()
+    endif()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE suite_warnings suite_testsupport ${T_LIBS} GTest::gtest_main)
   # g++ 12 optimising sees overlapping copies in `"text" + std::string` that can't happen
@@ -161,8 +113,56 @@ function(add_suite_test name)
   if(T_PROGRAMS)
     add_dependencies(${name} ${T_PROGRAMS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300 LABELS ${name})
+  if(NOT T_HARNESS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES TIMEOUT 300 LABELS ${name})
+  endif()
+endfunction()
+
+# suite_harness_tests(NAME) adds the cases of the harness binary NAME to this build's tests,
+# run against this build's programs: when ctest starts, it lists the binary's cases (again
+# only after the binary changed) and points the harness at bin/ through SUITE_PROGRAMS, and
+# the out-of-memory rows at the copies without sanitizers through SUITE_PLAIN_PROGRAMS. In
+# the harness build a SUITE_PROGRAMS already set wins, so that the same cases can run
+# against an installed copy of the suite.
+function(suite_harness_tests name)
+  set(exe ${SUITE_HARNESS_DIR}/tests/${name})
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_harness)
+  # The out-of-memory rows preload an allocator of their own, which a sanitizer's can't
+  # give way to: they run the harness build's plain programs, or this build's own where it
+  # has no sanitizers and its coverage counts.
+  if(SUITE_COVERAGE OR SUITE_HARNESS)
+    set(plain ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  else()
+    set(plain ${SUITE_HARNESS_DIR}/bin)
+  endif()
+  set(programs "set(ENV{SUITE_PROGRAMS} [==[${CMAKE_RUNTIME_OUTPUT_DIRECTORY}]==])")
+  if(SUITE_HARNESS)
+    set(programs "if(NOT DEFINED ENV{SUITE_PROGRAMS})\n  ${programs}\nendif()")
+  endif()
+  file(WRITE ${base}_include.cmake "${programs}
+set(ENV{SUITE_PLAIN_PROGRAMS} [==[${plain}]==])
+set(ENV{SUITE_SANITIZED} [==[${SUITE_SANITIZED}]==])
+set(ENV{SUITE_RUNTIME_LINKED_IN} [==[${SUITE_RUNTIME_LINKED_IN}]==])
+if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${base}_tests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${exe}]==])
+    include([==[${CMAKE_ROOT}/Modules/GoogleTestAddTests.cmake]==])
+    gtest_discover_tests_impl(
+      TEST_EXECUTABLE [==[${exe}]==]
+      TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      TEST_PROPERTIES TIMEOUT 300 LABELS ${name}
+      NO_PRETTY_VALUES TRUE
+      TEST_LIST ${name}_TESTS
+      CTEST_FILE [==[${base}_tests.cmake]==]
+      TEST_DISCOVERY_TIMEOUT 60)
+  endif()
+  include([==[${base}_tests.cmake]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # add_suite_fuzz(NAME DRIVER SOURCE LIBS DEFINES) builds fuzz_NAME: the program's own source,

@@ -418,37 +418,4 @@ TEST_P(MergeSort, ShuffledListingsMergeCompletely)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MergeSort, ::testing::Values(1500, 40000));
 
-// The names of the shared libraries in the program at `path`'s dynamic section, one a line,
-// as readelf (which reads any machine's programs) shows them.
-RunResult needed_libraries(const std::string& path)
-{
-    RunResult r = run_program(READELF, { "-d", path });
-    std::istringstream lines(r.out);
-    r.out.clear();
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t open
-            = line.find("(NEEDED)") != std::string::npos ? line.find('[') : std::string::npos;
-        if (open != std::string::npos)
-            r.out += line.substr(open + 1, line.find(']', open) - open - 1) + "\n";
-    }
-    return r;
-}
-
-// idxmerge's threads are POSIX threads so that it needs no shared library beyond the C
-// library: every one it names, mxorder (which has no threads) names too. In the release
-// build both name libc alone on x86-64; a build without optimisation, a sanitizer or clang
-// brings the C++ library to both, and mxorder needs it on i386 too.
-TEST(SharedLibraries, NoneThatAProgramWithoutThreadsLacks)
-{
-    const std::string without_threads = needed_libraries(program_path("mxorder")).out;
-    ASSERT_NE(without_threads.find("libc.so"), std::string::npos) << without_threads;
-    RunResult extra = needed_libraries(program_path("idxmerge"));
-    std::istringstream lines(extra.out);
-    extra.out.clear();
-    for (std::string line; std::getline(lines, line);)
-        if (without_threads.find(line + "\n") == std::string::npos)
-            extra.out += line + "\n";
-    expect_run(extra, { .name = "Idxmerge" });
-}
-
 } // namespace

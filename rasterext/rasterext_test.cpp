@@ -418,11 +418,12 @@ TEST(RasterextFiles, StandardInputFailsToRead)
     expect_run(run_row(row, "rasterext", { .stdin_path = dir.path().string() }), row);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocation limit stands in for a machine without the memory. A row of
 // 1431655766 pixels of three bytes needs 4294967298 bytes, which 32 bits would make 2.
 TEST(RasterextMemory, RowTooLargeToAllocate)
 {
+    if (!programs_sanitized())
+        GTEST_SKIP() << "needs the programs' allocation limit";
     setenv("ASAN_OPTIONS",
         "abort_on_error=1:detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=64", 1);
     const RunResult r
@@ -434,6 +435,5 @@ TEST(RasterextMemory, RowTooLargeToAllocate)
     EXPECT_EQ(err, "rasterext: ERROR -- not enough memory to read in one row of the picture\n");
     EXPECT_EQ(r.status, 0);
 }
-#endif
 
 } // namespace

@@ -680,7 +680,7 @@ TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
     options.input = row.input;
     options.env.insert(options.env.end(), row.env.begin(), row.env.end());
     options.timeout_seconds = 10; // every row ends at once
-    expect_run(run_program(std::string(PLAIN_PATH) + row.program, row.args, options), row);
+    expect_run(run_program(plain_program_path(row.program), row.args, options), row);
 }
 
 // What idxmerge says of junk.idx's faulty lines, more than a small buffer holds.
@@ -835,5 +835,33 @@ const Row OUT_OF_RESOURCES[] = {
 };
 INSTANTIATE_TEST_SUITE_P(
     Programs, OutOfResources, ::testing::ValuesIn(OUT_OF_RESOURCES), RowName());
+
+// A build script starts a program per file, so each starts with the C library alone (the
+// maths library and the loader beside it): no C++ run-time library, no thread or atomic
+// library. The sanitizer and coverage builds bring their run-time libraries, and may.
+using SharedLibraries = ::testing::TestWithParam<std::string>;
+
+TEST_P(SharedLibraries, OnlyTheCLibrary)
+{
+    if (!programs_link_runtime_in())
+        GTEST_SKIP() << "a build with run-time libraries of its own";
+    // readelf reads any machine's programs; a static one has no dynamic section.
+    RunResult r = run_program(READELF, { "-d", program_path(GetParam()) });
+    std::string others;
+    for (std::size_t at = r.out.find("(NEEDED)"); at != std::string::npos;
+         at = r.out.find("(NEEDED)", at + 1)) {
+        const std::size_t open = r.out.find('[', at);
+        const std::string name = r.out.substr(open + 1, r.out.find(']', open) - open - 1);
+        if (!name.starts_with("libc.so.") && !name.starts_with("libm.so.")
+            && !name.starts_with("ld-"))
+            others += name + "\n";
+    }
+    r.out = others;
+    expect_run(r, { .name = GetParam() });
+}
+INSTANTIATE_TEST_SUITE_P(Programs, SharedLibraries,
+    ::testing::Values("idxmerge", "mxorder", "strnum", "xlatdump", "rasterext", "fonthex",
+        "stepcalc", "entxlat", "entxlat5", "entxlats", "permoct"),
+    [](const auto& program) { return program.param; });
 
 } // namespace

@@ -74,9 +74,37 @@ double now_seconds()
 
 } // namespace
 
+namespace {
+
+std::string in_directory(const char* variable, std::string_view name)
+{
+    const char* dir = std::getenv(variable);
+    return std::string(dir != nullptr && *dir != '\0' ? dir : SUITE_BIN_DIR) + "/"
+        + std::string(name);
+}
+
+} // namespace
+
 std::string program_path(std::string_view name)
 {
-    return std::string(SUITE_BIN_DIR) + "/" + std::string(name);
+    return in_directory("SUITE_PROGRAMS", name);
+}
+
+std::string plain_program_path(std::string_view name)
+{
+    return in_directory("SUITE_PLAIN_PROGRAMS", name);
+}
+
+bool programs_sanitized()
+{
+    const char* kind = std::getenv("SUITE_SANITIZED");
+    return kind != nullptr && std::string_view(kind) == "address";
+}
+
+bool programs_link_runtime_in()
+{
+    const char* on = std::getenv("SUITE_RUNTIME_LINKED_IN");
+    return on != nullptr && std::string_view(on) == "ON";
 }
 
 RunResult run_program(

@@ -30,8 +30,21 @@ struct RunResult {
     int status = -1; // exit status; -1 when the program did not exit normally
 };
 
-// Path of a built program of the suite (found in the build's bin/ directory).
+// Path of a program of the suite under test: in the directory SUITE_PROGRAMS names (each
+// build's tests point it at that build's bin/), else in this harness build's own bin/.
 std::string program_path(std::string_view name);
+
+// Path of the same program built without sanitizers (SUITE_PLAIN_PROGRAMS), for the rows
+// that preload an allocator of their own.
+std::string plain_program_path(std::string_view name);
+
+// Whether the programs under test carry AddressSanitizer (SUITE_SANITIZED), whose
+// allocation limit a few cases use.
+bool programs_sanitized();
+
+// Whether the programs under test have the C++ run-time library's pieces linked in
+// (SUITE_RUNTIME_LINKED_IN), as every build but the sanitizer and coverage ones does.
+bool programs_link_runtime_in();
 
 // Runs the program at `path` with `args`. Death by a signal (a sanitizer report included)
 // or a timeout is recorded as a test failure, with the status left at -1.
