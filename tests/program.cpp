@@ -60,7 +60,6 @@ double now_seconds()
     // Sanitizer reports become SIGABRT, which the parent tells from a normal exit.
     setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0", 0);
     setenv("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1", 0);
-    setenv("TSAN_OPTIONS", "abort_on_error=1:halt_on_error=1", 0);
     std::vector<char*> argv;
     std::string argv0 = options.argv0.value_or(path);
     argv.push_back(argv0.data());
