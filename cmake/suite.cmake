@@ -53,7 +53,7 @@ function(add_suite_program name)
     endif()
   else()
     add_suite_man(${dir}/${name}.1)
-    add_suite_test(${name}_test HARNESS SOURCES ${dir}/${name}_test.cpp PROGRAMS ${name})
+    add_suite_test(${name}_test HARNESS SOURCES ${dir}/${name}_test.cpp)
     add_suite_example(${name})
   endif()
 endfunction()
@@ -88,31 +88,31 @@ function(add_suite_man_link name page)
   install(FILES ${CMAKE_BINARY_DIR}/man/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
-# add_suite_test(NAME SOURCES src... [HARNESS] [PROGRAMS prog...] [LIBS lib...]) builds a
-# GoogleTest binary into tests/; its tests carry the label NAME. PROGRAMS are built first.
-# A HARNESS test is a black-box one: it only starts the programs, found through
-# program_path() (tests/program.h), so it is compiled once, in the harness build, and every
-# other build runs that binary against its own programs (suite_harness_tests).
+# add_suite_test(NAME SOURCES src... [HARNESS] [LIBS lib...]) builds a GoogleTest binary
+# into tests/; its tests carry the label NAME. A HARNESS test is a black-box one: it only
+# starts what the build made (the programs, found through program_path() in
+# tests/program.h, the probes and the fuzz drivers), so it is compiled once, in the harness
+# build, and every other build runs that binary against its own (suite_harness_tests).
 function(add_suite_test name)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "HARNESS" "" "SOURCES;PROGRAMS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "HARNESS" "" "SOURCES;LIBS" ${ARGN})
   if(T_HARNESS)
     suite_harness_tests(${name})
     if(NOT SUITE_HARNESS)
       return()
     endif()
+    list(APPEND T_LIBS suite_testsupport)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE suite_warnings suite_testsupport ${T_LIBS} GTest::gtest_main)
+  # An in-process test may name its rows as the harness's tables do (tests/program.h).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE suite_warnings ${T_LIBS} GTest::gtest_main)
   # g++ 12 optimising sees overlapping copies in `"text" + std::string` that can't happen
   # (its -Wrestrict false positive); the tests build such strings throughout.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(T_PROGRAMS)
-    add_dependencies(${name} ${T_PROGRAMS})
-  endif()
   if(NOT T_HARNESS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES TIMEOUT 300 LABELS ${name})
@@ -120,9 +120,9 @@ function(add_suite_test name)
 endfunction()
 
 # suite_harness_tests(NAME) adds the cases of the harness binary NAME to this build's tests,
-# run against this build's programs: when ctest starts, it lists the binary's cases (again
-# only after the binary changed) and points the harness at bin/ through SUITE_PROGRAMS, and
-# the out-of-memory rows at the copies without sanitizers through SUITE_PLAIN_PROGRAMS. In
+# run against this build: when ctest starts, it lists the binary's cases (again only after
+# the binary changed) and points the harness at this build through SUITE_BUILD_DIR, at
+# bin/ through SUITE_PROGRAMS, and the out-of-memory rows at the copies without sanitizers through SUITE_PLAIN_PROGRAMS. In
 # the harness build a SUITE_PROGRAMS already set wins, so that the same cases can run
 # against an installed copy of the suite.
 function(suite_harness_tests name)
@@ -141,6 +141,7 @@ function(suite_harness_tests name)
     set(programs "if(NOT DEFINED ENV{SUITE_PROGRAMS})\n  ${programs}\nendif()")
   endif()
   file(WRITE ${base}_include.cmake "${programs}
+set(ENV{SUITE_BUILD_DIR} [==[${CMAKE_BINARY_DIR}]==])
 set(ENV{SUITE_PLAIN_PROGRAMS} [==[${plain}]==])
 set(ENV{SUITE_SANITIZED} [==[${SUITE_SANITIZED}]==])
 set(ENV{SUITE_RUNTIME_LINKED_IN} [==[${SUITE_RUNTIME_LINKED_IN}]==])
@@ -165,10 +166,11 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
-# add_suite_fuzz(NAME DRIVER SOURCE LIBS DEFINES) builds fuzz_NAME: the program's own source,
-# with main renamed to program_main, behind a driver that feeds it one input file (see
-# fuzz/driver.h). Under the fuzz preset AFL++ runs it (fuzz/run); in the test build every
-# stored input in fuzz/corpus/NAME and fuzz/crashes/NAME is replayed under the sanitizers.
+# add_suite_fuzz(NAME DRIVER SOURCE LIBS DEFINES) builds fuzz/fuzz_NAME: the program's own
+# source, with main renamed to program_main, behind a driver that feeds it one input file
+# (see fuzz/driver.h). Under the fuzz preset AFL++ runs it (fuzz/run); in a build with
+# tests the harness's fuzz_replay_test replays every stored input in fuzz/corpus/NAME and
+# fuzz/crashes/NAME through it, under the build's sanitizers.
 function(add_suite_fuzz name driver source libs defines)
   if(NOT SUITE_TESTS AND NOT SUITE_FUZZ)
     return()
@@ -180,18 +182,6 @@ function(add_suite_fuzz name driver source libs defines)
   add_executable(fuzz_${name} ${driver} $<TARGET_OBJECTS:fuzz_${name}_program>)
   target_link_libraries(fuzz_${name} PRIVATE suite_warnings suite_fuzzdriver ${libs})
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  if(SUITE_TESTS)
-    add_executable(fuzz_${name}_replay ${CMAKE_SOURCE_DIR}/fuzz/replay_test.cpp)
-    target_link_libraries(fuzz_${name}_replay PRIVATE suite_warnings suite_testsupport GTest::gtest_main)
-    target_compile_definitions(fuzz_${name}_replay PRIVATE
-      FUZZ_DRIVER="$<TARGET_FILE:fuzz_${name}>"
-      FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus/${name}"
-      FUZZ_CRASHES="${CMAKE_SOURCE_DIR}/fuzz/crashes/${name}")
-    set_target_properties(fuzz_${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_dependencies(fuzz_${name}_replay fuzz_${name})
-    add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name}_replay)
-    set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 600)
-  endif()
 endfunction()
 
 # add_suite_example(NAME) checks the demo output of examples/NAME against

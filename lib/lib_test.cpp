@@ -11,7 +11,7 @@ RunResult probe(const Row& row, RunOptions options = {})
     TempDir dir;
     dir.write("t.xlat", "x");
     options.cwd = dir.path().string();
-    return run_program(LIB_PROBE, row.args, options);
+    return run_program(build_file("tests/lib_probe"), row.args, options);
 }
 
 using Runs = RowTest;

@@ -859,9 +859,6 @@ TEST_P(SharedLibraries, OnlyTheCLibrary)
     r.out = others;
     expect_run(r, { .name = GetParam() });
 }
-INSTANTIATE_TEST_SUITE_P(Programs, SharedLibraries,
-    ::testing::Values("idxmerge", "mxorder", "strnum", "xlatdump", "rasterext", "fonthex",
-        "stepcalc", "entxlat", "entxlat5", "entxlats", "permoct"),
-    [](const auto& program) { return program.param; });
+INSTANTIATE_TEST_SUITE_P(Programs, SharedLibraries, ::testing::ValuesIn(PROGRAMS), ProgramName());
 
 } // namespace

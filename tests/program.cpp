@@ -16,8 +16,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#ifndef SUITE_BIN_DIR
-#error "SUITE_BIN_DIR must name the build's program directory"
+#if !defined(SUITE_BIN_DIR) || !defined(SUITE_BUILD_DIR)
+#error "SUITE_BIN_DIR and SUITE_BUILD_DIR must name the build's program and build directories"
 #endif
 
 namespace {
@@ -75,23 +75,27 @@ double now_seconds()
 
 namespace {
 
-std::string in_directory(const char* variable, std::string_view name)
+std::string in_directory(const char* variable, const char* fallback, std::string_view name)
 {
     const char* dir = std::getenv(variable);
-    return std::string(dir != nullptr && *dir != '\0' ? dir : SUITE_BIN_DIR) + "/"
-        + std::string(name);
+    return std::string(dir != nullptr && *dir != '\0' ? dir : fallback) + "/" + std::string(name);
 }
 
 } // namespace
 
 std::string program_path(std::string_view name)
 {
-    return in_directory("SUITE_PROGRAMS", name);
+    return in_directory("SUITE_PROGRAMS", SUITE_BIN_DIR, name);
+}
+
+std::string build_file(std::string_view path)
+{
+    return in_directory("SUITE_BUILD_DIR", SUITE_BUILD_DIR, path);
 }
 
 std::string plain_program_path(std::string_view name)
 {
-    return in_directory("SUITE_PLAIN_PROGRAMS", name);
+    return in_directory("SUITE_PLAIN_PROGRAMS", SUITE_BIN_DIR, name);
 }
 
 bool programs_sanitized()

@@ -34,6 +34,11 @@ struct RunResult {
 // build's tests point it at that build's bin/), else in this harness build's own bin/.
 std::string program_path(std::string_view name);
 
+// Path of a file of the build under test by its place in the build directory, such as
+// tests/lib_probe or fuzz/fuzz_idxmerge: under SUITE_BUILD_DIR (each build's tests set it),
+// else in this harness build.
+std::string build_file(std::string_view path);
+
 // Path of the same program built without sanitizers (SUITE_PLAIN_PROGRAMS), for the rows
 // that preload an allocator of their own.
 std::string plain_program_path(std::string_view name);
@@ -129,6 +134,18 @@ void expect_run(const RunResult& result, const Row& row);
 // The fixture of every table of rows; each table names it for its behaviour, for example
 // `using Streams = RowTest;`.
 class RowTest : public ::testing::TestWithParam<Row> { };
+
+// Every program of the suite, for the tables that run each of them.
+inline const std::vector<std::string> PROGRAMS = { "idxmerge", "mxorder", "strnum", "xlatdump",
+    "rasterext", "fonthex", "stepcalc", "entxlat", "entxlat5", "entxlats", "permoct" };
+
+// Names a parameterised test over PROGRAMS after its program.
+struct ProgramName {
+    std::string operator()(const ::testing::TestParamInfo<std::string>& program) const
+    {
+        return program.param;
+    }
+};
 
 // Names a parameterised test after its row: the row type's `name` member.
 struct RowName {
