@@ -24,6 +24,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "collate.h"
@@ -97,6 +99,37 @@ std::size_t key_length = 0;
 // The title of the current listing.
 std::array<char, TITLE_SIZE> title_buf{};
 
+// The stores take tens of megabytes in small blocks, and the first touch of each 4 KiB page
+// costs a fault that outweighs the work done in it. Where the allocator grows its heap with
+// brk, it is asked to grow it HEAP_STEP at a time, and the kernel to back each new part with
+// huge pages where it can: one fault per 2 MiB. The blocks stay the stores' own sizes.
+constexpr std::size_t HEAP_STEP = std::size_t{ 32 } << 20;
+// The end of the heap as far as it has been advised.
+std::uintptr_t heap_advised = 0;
+
+void grow_heap_in_steps()
+{
+#if defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
+    mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
+    heap_advised = reinterpret_cast<std::uintptr_t>(sbrk(0));
+#endif
+}
+
+// After a block is allocated: advises the part the heap grew by, if it grew.
+void advise_heap()
+{
+#if defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (end <= heap_advised)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = heap_advised - heap_advised % page;
+    // Only a hint: where it is refused, the pages are faulted in one at a time as before.
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    heap_advised = end;
+#endif
+}
+
 // A store can't grow: nothing has been written to standard output yet, so the message
 // ends the run at once.
 [[noreturn]] void out_of_room(const char* message, int status)
@@ -125,6 +158,7 @@ const char* save_string(char* s, std::size_t n)
         string_next = static_cast<char*>(std::malloc(STRING_BLOCK_SIZE));
         if (string_next == nullptr)
             out_of_room("idxmerge: Not enough room for strings!\n", 255);
+        advise_heap();
         string_end = string_next + STRING_BLOCK_SIZE;
     }
     char* stored = string_next;
@@ -143,6 +177,7 @@ template <class T> T* new_node(NodeStore<T>& store)
         store.next = static_cast<T*>(std::calloc(NODE_BLOCK_COUNT, sizeof(T)));
         if (store.next == nullptr)
             out_of_room("idxmerge: Not enough room for nodes!\n", 254);
+        advise_heap();
         store.end = store.next + NODE_BLOCK_COUNT;
     }
     return store.next++;
@@ -696,6 +731,7 @@ void sort_and_write()
 int main(int argc, char** argv)
 {
     guard_standard_descriptors();
+    grow_heap_in_steps();
     set_output_check_name("idxmerge");
     output.hold_errors();
     for (int i = 1; i < argc; ++i)
