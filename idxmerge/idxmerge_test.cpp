@@ -221,6 +221,8 @@ const Row FAULTS[] = {
         "idxmerge: missing comma in file a.idx: `\\I  {" + std::string(15, 'k') + "...'\n"),
     in_a(
         "KeyAtEndOfFile", "\\I  {x}", "", "idxmerge: missing comma in file a.idx: `\\I  {x}...'\n"),
+    in_a("BraceAtEndOfFile", "\\I  {", "",
+        "idxmerge: unbalanced entry in file a.idx: `\\I  {...'\n"),
     in_a("CommaAtEndOfFile", "\\I  {x},", "",
         "idxmerge: missing space in file a.idx: `\\I  {x},...'\n"),
     in_a("EndedInMiddle", "\\I  {p}, 1.\n\\I  {x}, 1\n2", "\\I{p}\\unskip, {\\sc A}~1.\n",
