@@ -105,13 +105,13 @@ std::array<char, TITLE_SIZE> title_buf{};
 // huge pages where it can: one fault per 2 MiB. The blocks stay the stores' own sizes.
 constexpr std::size_t HEAP_STEP = std::size_t{ 32 } << 20;
 // The end of the heap as far as it has been advised.
-std::uintptr_t heap_advised = 0;
+char* heap_advised = nullptr;
 
 void grow_heap_in_steps()
 {
 #if defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
     mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
-    heap_advised = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    heap_advised = static_cast<char*>(sbrk(0));
 #endif
 }
 
@@ -119,13 +119,15 @@ void grow_heap_in_steps()
 void advise_heap()
 {
 #if defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
-    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (end <= heap_advised)
+    char* const end = static_cast<char*>(sbrk(0));
+    const auto grown = reinterpret_cast<std::uintptr_t>(end);
+    const auto advised = reinterpret_cast<std::uintptr_t>(heap_advised);
+    if (grown <= advised)
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t start = heap_advised - heap_advised % page;
+    char* const start = heap_advised - advised % page;
     // Only a hint: where it is refused, the pages are faulted in one at a time as before.
-    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    madvise(start, grown - (advised - advised % page), MADV_HUGEPAGE);
     heap_advised = end;
 #endif
 }
