@@ -90,7 +90,11 @@ Row many_listings()
         const std::string n = std::to_string(i);
         row.files.push_back({ "l" + n + ".lst", listing(n) });
         row.files.push_back({ "l" + n + ".idx", "\\I  {x}, " + n + ".\n" });
-        row.out += (i == 10 ? "" : "\n") + ("\\unskip, {\\sc " + n + "}~" + n);
+        row.out.append(i == 10 ? "" : "\n")
+            .append("\\unskip, {\\sc ")
+            .append(n)
+            .append("}~")
+            .append(n);
     }
     row.out += ".\n";
     return row;
