@@ -7,39 +7,25 @@
 // LISTING with "idx". Entries with equal keys are merged (their references stay in reading
 // order), the entries are sorted by the index's own collating sequence, and the master
 // index is written to standard output as macro text. Faults in the input are reported on
-// standard error and the faulty part is skipped; a faulty index line abandons the rest of
-// its file.
+// standard error as each file is read, and the faulty part is skipped; a faulty index line
+// abandons the rest of its file.
 //
 // Exit status: 0 once the master index is written, whatever was reported; 255 when the
 // string store can't grow, 254 when a node store can't grow; 1 when standard output
 // can't be written.
-//
-// Two threads share the work where they can: a helper reads the later half of the
-// listings (HelperReader), and the master index is written on a thread of its own while
-// the final merge goes on (Writer). The result is the same as with one thread, which is
-// what runs where no second one can be started. Who may use the standard streams, when:
-// - While the listings are read, only the main thread writes to standard error; the
-//   helper gathers its messages, and main writes them once it has joined the helper.
-// - While the writer thread runs, it alone writes: the master index, into `output`, and
-//   its "unknown format" messages to standard error. The merge on the main thread writes
-//   nothing until it has joined the writer.
-// - Everything else, the first and last lines of the index, the report of a lost write
-//   and every ending of the run, is the main thread's. Only the main thread ends the run.
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <semaphore.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "collate.h"
@@ -94,203 +80,128 @@ template <class T> struct NodeStore {
     T* end = nullptr;
 };
 
-// Everything a thread reads listings with: its stores, its line buffers, the file it reads
-// and its part of the entry list. Each reading thread has a Reader of its own, so the two
-// share nothing while they read.
-//
-// The main thread's reader writes its messages to standard error, and a store that can't
-// grow ends the run. The helper's reader gathers its messages in a text of its own, and
-// when that text or a store can't grow it gives up: it takes back the listing it was
-// reading, entries and messages, as if it had never begun it, and reads no more. The main
-// thread then reads that listing and the rest itself.
-class Reader {
-public:
-    // `head` leads the reader's part of the list; `gathers` says whether its messages are
-    // gathered (the helper) or written to standard error (the main thread).
-    constexpr Reader(EntryNode* head, bool gathers)
-        : head_(head)
-        , tail_(head)
-        , gathers_(gathers)
-    {
-    }
+// The stores: the first free byte of the current string block and one past its end, and
+// the node stores of entries and references.
+char* string_next = nullptr;
+char* string_end = nullptr;
+NodeStore<EntryNode> entry_store;
+NodeStore<RefNode> ref_store;
+// The last entry of the entry list (list_head while there is none), and the entries read.
+EntryNode* list_tail = &list_head;
+std::size_t entry_count = 0;
+// The file being read, a block at a time.
+InputBlock<65536> in{ -1 };
+// One line of input, or the first 99 characters of a longer line.
+std::array<char, LINE_SIZE> line_buf{};
+// The key of the entry being read, and its length.
+std::array<char, KEY_SIZE> key_buf{};
+std::size_t key_length = 0;
+// The title of the current listing.
+std::array<char, TITLE_SIZE> title_buf{};
 
-    // Reads the title of the listing `name`, then its index file, whose name replaces the
-    // last three characters of `name` for the while. False when the reader gave up.
-    bool read_listing(char* name);
+// The stores take tens of megabytes in small blocks, and the first touch of each 4 KiB page
+// costs a fault that outweighs the work done in it. Where the allocator grows its heap with
+// brk, it is asked to grow it HEAP_STEP at a time, and the kernel to back each new part with
+// huge pages where it can: one fault per 2 MiB. The blocks stay the stores' own sizes.
+constexpr std::size_t HEAP_STEP = std::size_t{ 32 } << 20;
+// The end of the heap as far as it has been advised.
+char* heap_advised = nullptr;
 
-    // The reader's entries follow `head`, up to last() (which is `head` when none).
-    EntryNode* last() const { return tail_; }
-    std::size_t entry_count() const { return entry_count_; }
-    // Adds the entries of `other`, which follow its head, to the end of this reader's part.
-    void append(const Reader& other)
-    {
-        if (other.tail_ != other.head_) {
-            tail_->next = other.head_->next;
-            tail_ = other.tail_;
-        }
-        entry_count_ += other.entry_count_;
-    }
-    // The gathered messages, and their length.
-    const char* text() const { return text_; }
-    std::size_t text_length() const { return text_length_; }
-
-private:
-    [[gnu::format(printf, 2, 3)]] void report(const char* format, ...);
-    [[gnu::format(printf, 2, 0)]] bool gather(const char* format, std::va_list args);
-    std::nullptr_t out_of_room(const char* message, int status);
-    std::size_t cut_huge_string(char* s);
-    const char* save_string(char* s, std::size_t n);
-    template <class T> T* new_node(NodeStore<T>& store);
-    bool read_line();
-    std::string_view line_text() const;
-    bool read_title(const char* name);
-    bool read_continuation(const char* name);
-    std::size_t parse_entry_line(const char* name);
-    void read_index(const char* name);
-    int open_file(const char* name);
-    // read_listing's work, before a reader that gave up takes it back.
-    void read_files(char* name);
-
-    // First free byte of the current string block, and one past its end.
-    char* string_next_ = nullptr;
-    char* string_end_ = nullptr;
-    NodeStore<EntryNode> entry_store_;
-    NodeStore<RefNode> ref_store_;
-    // The reader's part of the entry list: the entries after head_, up to tail_.
-    EntryNode* head_;
-    EntryNode* tail_;
-    std::size_t entry_count_ = 0;
-    // The file being read, a block at a time.
-    InputBlock<65536> in_{ -1 };
-    // One line of input, or the first 99 characters of a longer line.
-    std::array<char, LINE_SIZE> line_buf_{};
-    // The key of the entry being read, and its length.
-    std::array<char, KEY_SIZE> key_buf_{};
-    std::size_t key_length_ = 0;
-    // The title of the current listing.
-    std::array<char, TITLE_SIZE> title_buf_{};
-    // Whether messages are gathered (the helper) rather than written to standard error.
-    bool gathers_;
-    // The gathered messages (malloc'ed), their length and the room they have.
-    char* text_ = nullptr;
-    std::size_t text_length_ = 0;
-    std::size_t text_room_ = 0;
-    // Set when the helper's reader can't go on; the reading functions then return at once.
-    bool given_up_ = false;
-};
-
-void Reader::report(const char* format, ...)
+void grow_heap_in_steps()
 {
-    std::va_list args;
-    va_start(args, format);
-    if (!gathers_)
-        std::vfprintf(stderr, format, args);
-    else if (!given_up_)
-        given_up_ = !gather(format, args);
-    va_end(args);
+#if defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
+    mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
+    heap_advised = static_cast<char*>(sbrk(0));
+#endif
 }
 
-// Adds a message to the gathered text; false when the text can't grow.
-bool Reader::gather(const char* format, std::va_list args)
+// After a block is allocated: advises the part the heap grew by, if it grew.
+void advise_heap()
 {
-    std::va_list again;
-    va_copy(again, args);
-    const int length
-        = std::vsnprintf(text_ + text_length_, text_room_ - text_length_, format, args);
-    bool fits = length >= 0;
-    const std::size_t needed = text_length_ + static_cast<std::size_t>(fits ? length : 0) + 1;
-    if (fits && needed > text_room_) {
-        // The message was cut: grow the text and format it again.
-        const std::size_t room = std::max(needed, 2 * text_room_ + 4096);
-        char* const grown = static_cast<char*>(std::realloc(text_, room));
-        fits = grown != nullptr;
-        if (fits) {
-            text_ = grown;
-            text_room_ = room;
-            std::vsnprintf(text_ + text_length_, text_room_ - text_length_, format, again);
-        }
-    }
-    va_end(again);
-    if (fits)
-        text_length_ += static_cast<std::size_t>(length);
-    return fits;
+#if defined(M_TOP_PAD) && defined(MADV_HUGEPAGE)
+    char* const end = static_cast<char*>(sbrk(0));
+    const auto grown = reinterpret_cast<std::uintptr_t>(end);
+    const auto advised = reinterpret_cast<std::uintptr_t>(heap_advised);
+    if (grown <= advised)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    char* const start = heap_advised - advised % page;
+    // Only a hint: where it is refused, the pages are faulted in one at a time as before.
+    madvise(start, grown - (advised - advised % page), MADV_HUGEPAGE);
+    heap_advised = end;
+#endif
 }
 
-// A store can't grow. The main thread's reader writes `message` and ends the run with
-// `status` there and then, whatever the helper is doing: the helper's work would only be
-// written after the main thread's, and the helper may be waiting for ever (in the open of a
-// FIFO nobody writes). The helper's reader gives up instead, and gets a null record.
-std::nullptr_t Reader::out_of_room(const char* message, int status)
+// A store can't grow: nothing has been written to standard output yet, so the message
+// ends the run at once.
+[[noreturn]] void out_of_room(const char* message, int status)
 {
-    if (gathers_) {
-        given_up_ = true;
-        return nullptr;
-    }
     std::fputs(message, stderr);
     exit_program(status);
 }
 
 // Cuts `s`, too long for a string block, to the longest string that fits, with a message;
 // returns its new length. Out of line: only a string longer than a block reaches it.
-[[gnu::noinline]] std::size_t Reader::cut_huge_string(char* s)
+[[gnu::noinline]] std::size_t cut_huge_string(char* s)
 {
-    report("idxmerge: Huge string `%.20s...' will be truncated!\n", s);
+    std::fprintf(stderr, "idxmerge: Huge string `%.20s...' will be truncated!\n", s);
     s[STRING_BLOCK_SIZE - 1] = '\0';
     return STRING_BLOCK_SIZE - 1;
 }
 
 // Copies `s`, of `n` characters, into the string store; a string too long for one block
-// is cut to fit. Null when the store can't grow and the reader gave up.
-const char* Reader::save_string(char* s, std::size_t n)
+// is cut to fit.
+const char* save_string(char* s, std::size_t n)
 {
     assert(s[n] == '\0');
     if (n > STRING_BLOCK_SIZE - 1)
         n = cut_huge_string(s);
-    if (string_next_ == nullptr || static_cast<std::size_t>(string_end_ - string_next_) <= n + 1) {
-        string_next_ = static_cast<char*>(std::malloc(STRING_BLOCK_SIZE));
-        if (string_next_ == nullptr)
-            return out_of_room("idxmerge: Not enough room for strings!\n", 255);
-        string_end_ = string_next_ + STRING_BLOCK_SIZE;
+    if (string_next == nullptr || static_cast<std::size_t>(string_end - string_next) <= n + 1) {
+        string_next = static_cast<char*>(std::malloc(STRING_BLOCK_SIZE));
+        if (string_next == nullptr)
+            out_of_room("idxmerge: Not enough room for strings!\n", 255);
+        advise_heap();
+        string_end = string_next + STRING_BLOCK_SIZE;
     }
-    char* stored = string_next_;
+    char* stored = string_next;
     // strcpy, although the length is known: for memcpy of a length it can bound, the
     // compiler emits an inline "rep movs", whose start-up costs more than copying the
     // short strings of an index. s[n] is the zero that ends the copy.
     std::strcpy(stored, s);
-    string_next_ += n + 1;
+    string_next += n + 1;
     return stored;
 }
 
-// Returns a record with every field null, from `store`; null when the store can't grow and
-// the reader gave up.
-template <class T> T* Reader::new_node(NodeStore<T>& store)
+// Returns a record with every field null, from `store`.
+template <class T> T* new_node(NodeStore<T>& store)
 {
     if (store.next == store.end) {
         store.next = static_cast<T*>(std::calloc(NODE_BLOCK_COUNT, sizeof(T)));
         if (store.next == nullptr)
-            return out_of_room("idxmerge: Not enough room for nodes!\n", 254);
+            out_of_room("idxmerge: Not enough room for nodes!\n", 254);
+        advise_heap();
         store.end = store.next + NODE_BLOCK_COUNT;
     }
     return store.next++;
 }
 
-// Reads the next line into line_buf_: the line with its newline, or its first 99
+// Reads the next line into line_buf: the line with its newline, or its first 99
 // characters, then a zero. False at the end of the file or when a read fails on the way,
 // as fgets does.
-bool Reader::read_line()
+bool read_line()
 {
-    return cut_line(in_, line_buf_.data(), LINE_SIZE) != 0;
+    return cut_line(in, line_buf.data(), LINE_SIZE) != 0;
 }
 
-// The text in line_buf_, up to its terminating zero.
-std::string_view Reader::line_text() const
+// The text in line_buf, up to its terminating zero.
+std::string_view line_text()
 {
-    return { line_buf_.data(), std::strlen(line_buf_.data()) };
+    return { line_buf.data(), std::strlen(line_buf.data()) };
 }
 
-// Reads the listing's title into title_buf_ (empty when there is none); false when the
+// Reads the listing's title into title_buf (empty when there is none); false when the
 // file can't be read.
-bool Reader::read_title(const char* name)
+bool read_title(const char* name)
 {
     while (read_line()) {
         const std::string_view text = line_text();
@@ -298,146 +209,135 @@ bool Reader::read_title(const char* name)
             continue;
         std::string_view title = text.substr(TITLE_PREFIX.size());
         title = title.substr(0, title.find('}'));
-        title.copy(title_buf_.data(), title.size());
-        title_buf_[title.size()] = '\0';
+        title.copy(title_buf.data(), title.size());
+        title_buf[title.size()] = '\0';
         return true;
     }
-    if (in_.error() != 0) {
-        report("idxmerge: Couldn't read file %s!\n", name);
+    if (in.error() != 0) {
+        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
         return false;
     }
-    report("idxmerge: (no title found in file %s)\n", name);
-    title_buf_[0] = '\0';
+    std::fprintf(stderr, "idxmerge: (no title found in file %s)\n", name);
+    title_buf[0] = '\0';
     return true;
 }
 
 // Reads the next line of an entry that goes on; false (with its message) when the file
 // ends first.
-bool Reader::read_continuation(const char* name)
+bool read_continuation(const char* name)
 {
     if (read_line())
         return true;
-    if (in_.error() != 0)
-        report("idxmerge: Couldn't read file %s!\n", name);
+    if (in.error() != 0)
+        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
     else
-        report("idxmerge: File %s ended in middle of entry for %s!\n", name, key_buf_.data());
+        std::fprintf(
+            stderr, "idxmerge: File %s ended in middle of entry for %s!\n", name, key_buf.data());
     return false;
 }
 
-// Parses the index line in line_buf_ up to its references: fills key_buf_ and returns the
+// Parses the index line in line_buf up to its references: fills key_buf and returns the
 // index where the reference text begins, or 0 (after the message) when the line is faulty.
-std::size_t Reader::parse_entry_line(const char* name)
+std::size_t parse_entry_line(const char* name)
 {
     const std::string_view text = line_text();
-    if (text.size() < 5 || text[4] != '{') {
-        report("idxmerge: missing brace in file %s: `%.20s...'\n", name, line_buf_.data());
-        return 0;
-    }
-    std::size_t k = 0;
-    key_buf_[k++] = text[2];
-    key_buf_[k++] = text[3];
-    key_buf_[k++] = '{';
+    const char* fault = nullptr;
     std::size_t at = 5;
-    // Every brace counts, escaped or not.
-    for (int depth = 1; depth > 0;) {
-        if (at == text.size()) {
-            report("idxmerge: unbalanced entry in file %s: `%.20s...'\n", name, line_buf_.data());
-            return 0;
+    if (text.size() < 5 || text[4] != '{') {
+        fault = "missing brace";
+    } else {
+        std::size_t k = 0;
+        key_buf[k++] = text[2];
+        key_buf[k++] = text[3];
+        key_buf[k++] = '{';
+        // Every brace counts, escaped or not.
+        for (int depth = 1; depth > 0 && fault == nullptr;) {
+            if (at == text.size()) {
+                fault = "unbalanced entry";
+                break;
+            }
+            const char c = text[at++];
+            key_buf[k++] = c;
+            depth += c == '{' ? 1 : c == '}' ? -1 : 0;
         }
-        const char c = text[at++];
-        key_buf_[k++] = c;
-        if (c == '{')
-            ++depth;
-        else if (c == '}')
-            --depth;
+        key_buf[k] = '\0';
+        key_length = k;
     }
-    key_buf_[k] = '\0';
-    key_length_ = k;
-    if (at == text.size() || text[at] != ',') {
-        report("idxmerge: missing comma in file %s: `%.20s...'\n", name, line_buf_.data());
-        return 0;
-    }
-    if (at + 1 == text.size() || text[at + 1] != ' ') {
-        report("idxmerge: missing space in file %s: `%.20s...'\n", name, line_buf_.data());
-        return 0;
-    }
-    return at + 2;
+    if (fault == nullptr && (at == text.size() || text[at] != ','))
+        fault = "missing comma";
+    else if (fault == nullptr && (at + 1 == text.size() || text[at + 1] != ' '))
+        fault = "missing space";
+    if (fault == nullptr)
+        return at + 2;
+    std::fprintf(stderr, "idxmerge: %s in file %s: `%.20s...'\n", fault, name, line_buf.data());
+    return 0;
 }
 
 // Reads every entry of an index file onto the entry list; a faulty line abandons the rest
-// of the file, keeping the entries finished before it. A reader that gives up stops at
-// once (a null record).
-void Reader::read_index(const char* name)
+// of the file, keeping the entries finished before it.
+void read_index(const char* name)
 {
     // One stored copy of the title, as the output writes it, serves every entry.
     std::array<char, TITLE_PART_START.size() + TITLE_SIZE + TITLE_PART_END.size()> part;
-    const std::size_t title_length = std::strlen(title_buf_.data());
+    const std::size_t title_length = std::strlen(title_buf.data());
     std::size_t length = TITLE_PART_START.copy(part.data(), TITLE_PART_START.size());
-    length += std::string_view(title_buf_.data(), title_length).copy(&part[length], title_length);
+    length += std::string_view(title_buf.data(), title_length).copy(&part[length], title_length);
     length += TITLE_PART_END.copy(&part[length], TITLE_PART_END.size());
     part[length] = '\0';
     const char* const title_part = save_string(part.data(), length);
-    if (title_part == nullptr)
-        return;
-    while (!given_up_ && read_line()) {
-        if (line_buf_[0] != ENTRY_PREFIX[0] || line_buf_[1] != ENTRY_PREFIX[1]) {
-            if (line_buf_[0] != '\n')
-                report("idxmerge: couldn't deal with `%.10s...' in file %s!\n", line_buf_.data(),
-                    name);
+    while (read_line()) {
+        if (line_buf[0] != ENTRY_PREFIX[0] || line_buf[1] != ENTRY_PREFIX[1]) {
+            if (line_buf[0] != '\n')
+                std::fprintf(stderr, "idxmerge: couldn't deal with `%.10s...' in file %s!\n",
+                    line_buf.data(), name);
             continue;
         }
         std::size_t at = parse_entry_line(name);
-        RefNode* ref = at == 0 ? nullptr : new_node(ref_store_);
-        if (ref == nullptr)
+        if (at == 0)
             return;
+        RefNode* ref = new_node(ref_store);
         ref->title_part = title_part;
         // Each line of the entry gives one reference node, up to the line with the ".".
         for (;;) {
-            const std::size_t stop = at + std::strcspn(&line_buf_[at], ".\n");
-            const bool finished = line_buf_[stop] == '.';
-            line_buf_[stop] = '\0';
-            ref->text = save_string(&line_buf_[at], stop - at);
-            if (ref->text == nullptr)
-                return;
+            const std::size_t stop = at + std::strcspn(&line_buf[at], ".\n");
+            const bool finished = line_buf[stop] == '.';
+            line_buf[stop] = '\0';
+            ref->text = save_string(&line_buf[at], stop - at);
             if (finished)
                 break;
-            RefNode* newer = new_node(ref_store_);
-            if (newer == nullptr)
-                return;
+            RefNode* newer = new_node(ref_store);
             newer->next = ref;
             ref = newer;
             if (!read_continuation(name))
                 return;
             at = 0;
         }
-        EntryNode* entry = new_node(entry_store_);
-        if (entry == nullptr)
-            return;
-        entry->key = save_string(key_buf_.data(), key_length_);
-        if (entry->key == nullptr)
-            return;
-        entry->order = collation::pack_order(key_buf_.data());
+        EntryNode* entry = new_node(entry_store);
+        entry->key = save_string(key_buf.data(), key_length);
+        entry->order = collation::pack_order(key_buf.data());
         entry->refs = ref;
-        tail_->next = entry;
-        tail_ = entry;
-        ++entry_count_;
+        list_tail->next = entry;
+        list_tail = entry;
+        ++entry_count;
     }
-    if (in_.error() != 0)
-        report("idxmerge: Couldn't read file %s!\n", name);
+    if (in.error() != 0)
+        std::fprintf(stderr, "idxmerge: Couldn't read file %s!\n", name);
 }
 
-// Opens `name` for reading into in_; returns its descriptor, or -1 (with the message).
-int Reader::open_file(const char* name)
+// Opens `name` for reading into `in`; returns its descriptor, or -1 (with the message).
+int open_file(const char* name)
 {
     const int fd = open(name, O_RDONLY);
     if (fd < 0)
-        report("idxmerge: Couldn't open file %s for reading!\n", name);
+        std::fprintf(stderr, "idxmerge: Couldn't open file %s for reading!\n", name);
     else
-        in_.start(fd);
+        in.start(fd);
     return fd;
 }
 
-void Reader::read_files(char* name)
+// Reads the title of the listing `name`, then its index file, whose name replaces the last
+// three characters of `name`. Each file is opened, read once and closed.
+void read_listing(char* name)
 {
     int fd = open_file(name);
     if (fd < 0)
@@ -448,114 +348,20 @@ void Reader::read_files(char* name)
         return;
     const std::size_t length = std::strlen(name);
     if (length < 3) {
-        report("idxmerge: can't form an index file name from %s!\n", name);
+        std::fprintf(stderr, "idxmerge: can't form an index file name from %s!\n", name);
         return;
     }
-    // The name is put back afterwards, for the main thread to read the listing again when
-    // the helper gave it up.
-    std::array<char, 3> kept{};
-    std::memcpy(kept.data(), name + length - 3, kept.size());
     std::memcpy(name + length - 3, "idx", 3); // NOLINT(bugprone-not-null-terminated-result)
     fd = open_file(name);
-    if (fd >= 0) {
-        read_index(name);
-        close(fd);
-    }
-    std::memcpy(name + length - 3, kept.data(), kept.size());
+    if (fd < 0)
+        return;
+    read_index(name);
+    close(fd);
 }
-
-bool Reader::read_listing(char* name)
-{
-    // What the reader takes back to when it gives up.
-    EntryNode* const tail = tail_;
-    const std::size_t entry_count = entry_count_;
-    const std::size_t text_length = text_length_;
-    read_files(name);
-    if (!given_up_)
-        return true;
-    tail_ = tail;
-    entry_count_ = entry_count;
-    text_length_ = text_length;
-    return false;
-}
-
-// Waits until `semaphore` can be taken, and takes it.
-void acquire(sem_t& semaphore)
-{
-    while (sem_wait(&semaphore) != 0) {
-        // only a signal interrupts the wait
-    }
-}
-
-// The helper thread: it reads the later half of the listings while the main thread reads
-// the earlier half, each with a Reader of its own. Its messages are gathered and written
-// after the main thread's, its part of the list goes after the main thread's, and the
-// listings it gave up the main thread reads after that. So entries and messages stand in
-// command-line order, as if one thread had read every listing. (Threads are POSIX threads:
-// the program needs no C++ run-time library, whose pages would count in its memory.)
-//
-// The helper hands its results over once, when it ends: the main thread touches nothing
-// of the helper's before it has joined it. The helper never ends the run itself; when the
-// main thread ends it early (its stores ran out), the helper may still be reading, so
-// nothing the helper uses may have a destructor that runs at the exit, nor be a stdio
-// stream, which the exit flushes: it reads through its own block reader.
-class HelperReader {
-public:
-    // Starts reading the `count` listings from `names` on; false when no thread starts.
-    bool start(char** names, int count)
-    {
-        names_ = names;
-        count_ = count;
-        started_ = pthread_create(&thread_, nullptr, run, this) == 0;
-        return started_;
-    }
-    // Waits for the helper to end, then writes its messages, adds its entries to `main`'s
-    // and reads with `main` the listings the helper did not finish.
-    void finish(Reader& main)
-    {
-        // Once only: the helper's results are handed over by its end, which this join waits
-        // for, and nothing of them is touched before it.
-        assert(started_);
-        [[maybe_unused]] const int joined = pthread_join(thread_, nullptr);
-        assert(joined == 0);
-        started_ = false;
-        if (reader_.text_length() != 0)
-            std::fwrite(reader_.text(), 1, reader_.text_length(), stderr);
-        main.append(reader_);
-        for (int i = done_; i < count_; ++i)
-            main.read_listing(names_[i]);
-    }
-
-private:
-    static void* run(void* self)
-    {
-        static_cast<HelperReader*>(self)->read();
-        return nullptr;
-    }
-    void read()
-    {
-        while (done_ < count_ && reader_.read_listing(names_[done_]))
-            ++done_;
-    }
-
-    char** names_ = nullptr;
-    int count_ = 0;
-    int done_ = 0; // the listings read
-    EntryNode head_{}; // its `next` is the first entry the helper read
-    Reader reader_{ &head_, true };
-    pthread_t thread_{};
-    bool started_ = false;
-};
-
-static_assert(std::is_trivially_destructible_v<HelperReader>);
-
-HelperReader helper;
-// The main thread's reader; its part of the list follows list_head.
-Reader reader{ &list_head, false };
 
 // The master index, gathered a block at a time and written straight to standard output.
-// The writer thread writes it while the main thread goes on, so a failed write can't end
-// the program there: the block holds the error, and main reports it at the end.
+// A failed write does not end the run there: the block holds its error and drops the rest,
+// the other entries' messages still come out, and the end of the run reports the error.
 OutputBlock<65536, char> output;
 
 void put_char(char c)
@@ -894,113 +700,9 @@ private:
 
 Tournament tournament;
 
-// The writer of the master index: the final merge hands it the complete entries, in
-// order, and it writes them on a thread of its own, so that the merge and the writing,
-// about equal shares of the work, go on side by side. Entries pass a batch at a time, the
-// two semaphores counting the batches free for the merge and those full for the writer.
-// Once the merge has handed an entry over it touches that entry no more, and the writer
-// touches nothing but the entries handed to it (write_refs relinks their references) and
-// standard output; the semaphores order each batch's handing over before its writing.
-// Where no thread can be started, the merge writes each batch itself as it fills.
-class Writer {
-public:
-    void start()
-    {
-        sem_init(&free_, 0, BATCHES);
-        sem_init(&full_, 0, 0);
-        acquire(free_);
-        started_ = pthread_create(&thread_, nullptr, run, this) == 0;
-    }
-    void put(EntryNode* entry)
-    {
-        Batch& batch = batches_[filling_];
-        batch.entries[batch.count++] = entry;
-        if (batch.count == BATCH_SIZE)
-            hand_over();
-    }
-    // Writes what is left and waits until everything handed over is written.
-    void finish()
-    {
-        if (batches_[filling_].count != 0)
-            hand_over();
-        if (started_) {
-            sem_post(&full_); // an empty batch: the end
-            pthread_join(thread_, nullptr);
-            started_ = false;
-        }
-    }
-
-private:
-    static constexpr unsigned BATCH_SIZE = 1024;
-    static constexpr unsigned BATCHES = 8;
-    struct Batch {
-        std::array<EntryNode*, BATCH_SIZE> entries;
-        std::size_t count;
-    };
-
-    // Hands the batch being filled to the writer and takes the next free one.
-    void hand_over()
-    {
-        if (!started_) {
-            write_batch(batches_[filling_]);
-            batches_[filling_].count = 0;
-            return;
-        }
-        sem_post(&full_);
-        filling_ = (filling_ + 1) % BATCHES;
-        acquire(free_);
-        batches_[filling_].count = 0;
-    }
-    static void* run(void* self)
-    {
-        static_cast<Writer*>(self)->write_batches();
-        return nullptr;
-    }
-    void write_batches()
-    {
-        for (std::size_t next = 0;; next = (next + 1) % BATCHES) {
-            acquire(full_);
-            if (batches_[next].count == 0)
-                return;
-            write_batch(batches_[next]);
-            sem_post(&free_);
-        }
-    }
-    // The entries were last touched by the merge, on another core: their nodes, then
-    // their keys and references, then the references' texts are fetched some entries
-    // ahead, each from what the one before brought in. Every entry has a reference.
-    static void write_batch(const Batch& batch)
-    {
-        constexpr std::size_t NODES_AHEAD = 12;
-        constexpr std::size_t FIELDS_AHEAD = 8;
-        constexpr std::size_t TEXT_AHEAD = 4;
-        const std::size_t count = batch.count;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + NODES_AHEAD < count)
-                __builtin_prefetch(batch.entries[i + NODES_AHEAD]);
-            if (i + FIELDS_AHEAD < count) {
-                __builtin_prefetch(batch.entries[i + FIELDS_AHEAD]->key);
-                __builtin_prefetch(batch.entries[i + FIELDS_AHEAD]->refs);
-            }
-            if (i + TEXT_AHEAD < count)
-                __builtin_prefetch(batch.entries[i + TEXT_AHEAD]->refs->text);
-            write_entry(batch.entries[i]);
-        }
-    }
-
-    std::array<Batch, BATCHES> batches_;
-    std::size_t filling_ = 0; // the batch the merge fills
-    sem_t free_{}; // counts the batches free for the merge
-    sem_t full_{}; // counts the batches full for the writer
-    pthread_t thread_{};
-    bool started_ = false;
-};
-
-Writer writer;
-
 // Sorts the entry list, merging equal entries, and writes the entries of the master
 // index in order.
-void sort_and_write(std::size_t entry_count)
+void sort_and_write()
 {
     const std::size_t size = std::max(MIN_CHUNK_SIZE, entry_count / (MAX_CHUNKS - 1) + 1);
     for (EntryNode* rest = list_head.next; rest != &list_head;) {
@@ -1009,7 +711,6 @@ void sort_and_write(std::size_t entry_count)
     }
     if (tournament.empty())
         return;
-    writer.start();
     // Equal entries of several chunks come out one after another, the earliest first; the
     // later ones are merged into it, and an entry is complete once the next differs.
     EntryNode* current = nullptr;
@@ -1020,11 +721,11 @@ void sort_and_write(std::size_t entry_count)
         }
         if (current != nullptr) {
             assert(compare_entries(current, entry) < 0);
-            writer.put(current);
+            write_entry(current);
         }
         current = entry;
     }
-    writer.put(current);
+    write_entry(current);
 }
 
 } // namespace
@@ -1032,19 +733,14 @@ void sort_and_write(std::size_t entry_count)
 int main(int argc, char** argv)
 {
     guard_standard_descriptors();
+    grow_heap_in_steps();
     set_output_check_name("idxmerge");
     output.hold_errors();
-    // With two listings or more, a helper thread reads the later half.
-    const int later = 1 + argc / 2;
-    const bool helped = argc > 2 && helper.start(argv + later, argc - later);
-    for (int i = 1; i < (helped ? later : argc); ++i)
-        reader.read_listing(argv[i]);
-    if (helped)
-        helper.finish(reader);
-    reader.last()->next = &list_head;
+    for (int i = 1; i < argc; ++i)
+        read_listing(argv[i]);
+    list_tail->next = &list_head;
     put_text("\\input idxmergemac\n");
-    sort_and_write(reader.entry_count());
-    writer.finish();
+    sort_and_write();
     put_text("\\fin\n");
     output.flush();
     exit_program(report_write_error(output.error(), 0));

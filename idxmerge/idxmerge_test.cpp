@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "program.h"
 
@@ -24,6 +23,7 @@ std::vector<File> listing_a(const std::string& index)
 }
 
 // Runs idxmerge in a directory holding the row's files, with the arguments relative to it.
+// Arguments that begin with "sh" are a shell's instead, with IDXMERGE naming the program.
 RunResult run_in(const Row& row)
 {
     TempDir dir;
@@ -33,6 +33,9 @@ RunResult run_in(const Row& row)
         else
             std::filesystem::create_directory(dir.path() / f.name);
     }
+    if (!row.args.empty() && row.args[0] == "sh")
+        return run_program("/bin/sh", { row.args.begin() + 1, row.args.end() },
+            { .cwd = dir.path().string(), .env = { "IDXMERGE=" + program_path("idxmerge") } });
     return run_row(row, "idxmerge", { .cwd = dir.path().string() });
 }
 
@@ -76,6 +79,26 @@ const Row TITLES[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Titles, Merges, ::testing::ValuesIn(TITLES), RowName());
 
+// More listings than may be open at once: each file is closed once read.
+Row many_listings()
+{
+    Row row = { .name = "MoreListingsThanDescriptors",
+        .args = { "sh", "-c", "ulimit -n 20; exec \"$IDXMERGE\" l*.lst" },
+        .out = "\\I{x}" };
+    for (int i = 10; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        row.files.push_back({ "l" + n + ".lst", listing(n) });
+        row.files.push_back({ "l" + n + ".idx", "\\I  {x}, " + n + ".\n" });
+        row.out.append(i == 10 ? "" : "\n")
+            .append("\\unskip, {\\sc ")
+            .append(n)
+            .append("}~")
+            .append(n);
+    }
+    row.out += ".\n";
+    return row;
+}
+
 const Row FILE_NAMES[] = {
     { .name = "LastThreeCharactersReplaced",
         .args = { "abc.w" },
@@ -102,29 +125,43 @@ const Row FILE_NAMES[] = {
         .args = { "a.lst" },
         .files = { { "a.lst", listing("A") } },
         .err = "idxmerge: Couldn't open file a.idx for reading!\n" },
+    // The read error stays with its file.
     { .name = "UnreadableListing",
-        .args = { "a.lst" },
-        .files = { { "a.lst" }, { "a.idx", "\\I  {x}, 1.\n" } },
-        .err = "idxmerge: Couldn't read file a.lst!\n" },
+        .args = { "d.lst", "a.lst" },
+        .files = { { "d.lst" }, { "d.idx", "\\I  {y}, 2.\n" }, { "a.lst", listing("A") },
+            { "a.idx", "\\I  {x}, 1.\n" } },
+        .out = "\\I{x}\\unskip, {\\sc A}~1.\n",
+        .err = "idxmerge: Couldn't read file d.lst!\n" },
     { .name = "UnreadableIndex",
         .args = { "a.lst", "b.lst" },
         .files = { { "a.lst", listing("A") }, { "a.idx" }, { "b.lst", listing("B") },
             { "b.idx", "\\I  {y}, 2.\n" } },
         .out = "\\I{y}\\unskip, {\\sc B}~2.\n",
         .err = "idxmerge: Couldn't read file a.idx!\n" },
-    // Two threads read the listings, each half of them; messages and references still
-    // come in command-line order.
+    // Messages and references in command-line order; b.lst, without a title, doesn't keep
+    // a.lst's.
     { .name = "ArgumentOrderKept",
         .args = { "a.lst", "b.lst", "c.lst", "d.lst", "e.lst" },
-        .files
-        = { { "b.lst", "\\title{B}\n" }, { "b.idx", "\\I  {x}, 2.\n" }, { "c.lst", listing("C") },
+        .files = { { "a.lst", listing("A") }, { "a.idx", "\\I  {x}, 1.\n" },
+            { "b.lst", "\\title{B}\n" }, { "b.idx", "\\I  {x}, 2.\n" }, { "c.lst", listing("C") },
             { "d.lst", listing("D") }, { "d.idx", "\\I  {x}, 4.\nbad\n" },
             { "e.lst", listing("E") }, { "e.idx", "\\I  {x}, 5.\n" } },
-        .out = "\\I{x}\\unskip, {\\sc }~2\n\\unskip, {\\sc D}~4\n\\unskip, {\\sc E}~5.\n",
-        .err = "idxmerge: Couldn't open file a.lst for reading!\n"
-               "idxmerge: (no title found in file b.lst)\n"
+        .out = "\\I{x}\\unskip, {\\sc A}~1\n\\unskip, {\\sc }~2\n\\unskip, {\\sc D}~4\n"
+               "\\unskip, {\\sc E}~5.\n",
+        .err = "idxmerge: (no title found in file b.lst)\n"
                "idxmerge: Couldn't open file c.idx for reading!\n"
                "idxmerge: couldn't deal with `bad\n...' in file d.idx!\n" },
+    // A listing's message comes out while idxmerge waits for the next, a FIFO.
+    { .name = "MessageBeforeWaiting",
+        .args = { "sh", "-c",
+            "mkfifo slow.lst; \"$IDXMERGE\" lexer.lst parser.lst missing.lst slow.lst 2>err &\n"
+            "i=0; until [ -s err ] || [ $i = 100 ]; do sleep 0.05; i=$((i+1)); done\n"
+            "cat err >&2; : >slow.lst; wait $!" },
+        .files = { { "lexer.lst", listing("L") }, { "lexer.idx", "\\I  {x}, 1.\n" },
+            { "parser.lst", listing("P") }, { "parser.idx", "\\I  {y}, 2.\n" } },
+        .out = "\\I{x}\\unskip, {\\sc L}~1.\n\\I{y}\\unskip, {\\sc P}~2.\n",
+        .err = "idxmerge: Couldn't open file missing.lst for reading!\n" },
+    many_listings(),
 };
 INSTANTIATE_TEST_SUITE_P(FileNames, Merges, ::testing::ValuesIn(FILE_NAMES), RowName());
 
@@ -187,6 +224,8 @@ const Row FAULTS[] = {
         "idxmerge: missing comma in file a.idx: `\\I  {" + std::string(15, 'k') + "...'\n"),
     in_a(
         "KeyAtEndOfFile", "\\I  {x}", "", "idxmerge: missing comma in file a.idx: `\\I  {x}...'\n"),
+    in_a("BraceAtEndOfFile", "\\I  {", "",
+        "idxmerge: unbalanced entry in file a.idx: `\\I  {...'\n"),
     in_a("CommaAtEndOfFile", "\\I  {x},", "",
         "idxmerge: missing space in file a.idx: `\\I  {x},...'\n"),
     in_a("EndedInMiddle", "\\I  {p}, 1.\n\\I  {x}, 1\n2", "\\I{p}\\unskip, {\\sc A}~1.\n",
@@ -219,6 +258,10 @@ const Row LONG_LINES[] = {
         "\\I{" + std::string(91, 'k') + "}\\unskip, {\\sc A}~\n1.\n"),
     in_a("Key93CommaInNextPiece", "\\I  {" + std::string(93, 'k') + "}, 1.\n\\I  {y}, 2.\n", "",
         "idxmerge: missing comma in file a.idx: `\\I  {" + std::string(15, 'k') + "...'\n"),
+    // The second piece starts in the next read block.
+    in_a("PieceAcrossReadBlocks",
+        std::string(65486, '\n') + REF_PREFIX + std::string(150, 'a') + ".\n",
+        "\\I{x}\\unskip, {\\sc A}~" + std::string(90, 'a') + "\n" + std::string(60, 'a') + ".\n"),
     in_a("KeyBeyondFirstPiece", "\\I  {" + std::string(94, 'k') + "}, 1.\n\\I  {y}, 2.\n", "",
         "idxmerge: unbalanced entry in file a.idx: `\\I  {" + std::string(15, 'k') + "...'\n"),
 };

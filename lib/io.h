@@ -82,8 +82,8 @@ public:
 
     // A failed write ends the program with the write-error message, unless the block holds
     // its errors: then it keeps the errno of the first failed write for error(), and drops
-    // every byte after it. A thread other than the main one writes so, since it can't end
-    // the program while the main thread goes on.
+    // every byte after it. A program whose other messages must still come out after a lost
+    // write (idxmerge's, of the entries still to be written) writes so.
     void hold_errors() { hold_errors_ = true; }
     // The errno of the first failed write, 0 while none failed.
     int error() const { return error_; }

@@ -1,18 +1,16 @@
 // Preloaded into a program built without the sanitizers, makes its allocations fail the way
 // a machine out of memory would: malloc and realloc of at least FAIL_MALLOC_MIN bytes and
 // calloc of at least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to
-// the C library's own allocator. With FAIL_THREADS set, no thread can be started either. With
-// FAIL_WRITE_MAX set, the program's own writes to standard output behave as a pipe's may:
-// the first is interrupted (EINTR) and each takes at most that many bytes. FAIL_CLOSE makes
-// the close of standard output fail as a file system that reports a lost write only then
-// does (ENOSPC); FAIL_FLUSHED makes its flush succeed but leave the error flag that an
-// earlier failed write leaves.
+// the C library's own allocator. With FAIL_WRITE_MAX set, the program's own writes to
+// standard output behave as a pipe's may: the first is interrupted (EINTR) and each takes at
+// most that many bytes. FAIL_CLOSE makes the close of standard output fail as a file system
+// that reports a lost write only then does (ENOSPC); FAIL_FLUSHED makes its flush succeed
+// but leave the error flag that an earlier failed write leaves.
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <pthread.h>
 #include <unistd.h>
 
 extern "C" {
@@ -59,20 +57,6 @@ void* calloc(std::size_t nmemb, std::size_t size) noexcept
         return nullptr;
     }
     return __libc_calloc(nmemb, size);
-}
-
-// The C library's names for the parameters are reserved.
-// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
-int pthread_create(
-    pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) noexcept
-// NOLINTEND(readability-inconsistent-declaration-parameter-name)
-{
-    if (std::getenv("FAIL_THREADS") != nullptr)
-        return EAGAIN;
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
-    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-    return create(thread, attr, start, arg);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names

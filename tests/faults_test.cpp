@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <list>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -87,11 +89,11 @@ const TempDir& fixtures()
         index += "\\I\\\\{key" + std::to_string(i) + "}, " + std::to_string(i % 50 + 1) + ".\n";
     dir.write("big.idx", index);
     dir.write("small.idx", "\\I\\\\{buffer}, 3, 7.\n");
-    dir.write("junk.lst", "\\def\\title{JUNK}\n");
     std::string junk;
     for (int i = 0; i < 300; ++i)
         junk += "junk line " + std::to_string(i) + "\n";
-    dir.write("junk.idx", junk + "\\I  {y}, 2.\n");
+    dir.write("lfifo.idx", junk + "\\I  {y}, 2.\n");
+    dir.write("ififo.lst", "\\def\\title{JUNK}\n");
     mkfifo(dir.file("fifo.lst").c_str(), 0600); // nobody writes it
     // The first read block ends just before the newline of the entry for b.
     dir.write("cut.lst", "\\def\\title{CUT}\n");
@@ -668,9 +670,47 @@ TEST(FonthexDescriptors, ClosedErrorKeepsMessagesOutOfTheOutputFile)
 // Memory that runs out, in copies of the programs built without the sanitizers (whose
 // allocator can't be replaced; the coverage build runs the programs themselves) with the
 // allocations failing from a given size on (the row's `env`, read by the shim
-// tests/failalloc.cpp), threads that can't start, and standard output whose writes come
-// short or whose close or flush fails.
+// tests/failalloc.cpp), and standard output whose writes come short or whose close or flush
+// fails. The row's `files` are FIFOs in the fixtures' directory, each fed its bytes by a
+// writer of the test's, as a listing or index that comes through a pipe: a listing's writer
+// stays until the run ends (idxmerge reads it only up to the title), an index's goes.
 using OutOfResources = RowTest;
+
+class FifoWriter {
+public:
+    FifoWriter(std::string path, const std::string& bytes)
+        : path_(std::move(path))
+    {
+        mkfifo(path_.c_str(), 0600);
+        thread_ = std::thread([this, bytes] {
+            fd_ = open(path_.c_str(), O_WRONLY);
+            for (std::size_t at = 0; fd_ >= 0 && at < bytes.size();) {
+                const ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
+                at = n > 0 ? at + static_cast<std::size_t>(n) : bytes.size();
+            }
+            if (!path_.ends_with(".lst") && fd_ >= 0) {
+                close(fd_);
+                fd_ = -1;
+            }
+        });
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+    ~FifoWriter()
+    {
+        // A writer still waiting for its reader is let go.
+        close(open(path_.c_str(), O_RDONLY | O_NONBLOCK));
+        thread_.join();
+        if (fd_ >= 0)
+            close(fd_);
+        unlink(path_.c_str());
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::thread thread_;
+};
 
 TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
 {
@@ -680,15 +720,19 @@ TEST_P(OutOfResources, EndsWithItsMessageAndStatus)
     options.input = row.input;
     options.env.insert(options.env.end(), row.env.begin(), row.env.end());
     options.timeout_seconds = 10; // every row ends at once
+    std::list<FifoWriter> writers;
+    for (const File& f : row.files)
+        writers.emplace_back(fixture(f.name), f.bytes.value_or(""));
     expect_run(run_program(plain_program_path(row.program), row.args, options), row);
 }
 
-// What idxmerge says of junk.idx's faulty lines, more than a small buffer holds.
-std::string junk_messages()
+// What idxmerge says of the faulty lines of lfifo.idx, here named `index`: more than a
+// small buffer holds.
+std::string junk_messages(const std::string& index)
 {
     std::string text;
     for (int i = 0; i < 300; ++i)
-        text += "idxmerge: couldn't deal with `junk line ...' in file junk.idx!\n";
+        text += "idxmerge: couldn't deal with `junk line ...' in file " + index + "!\n";
     return text;
 }
 
@@ -715,25 +759,20 @@ Row short_writes()
     return row;
 }
 
-// idxmerge's master index of many entries, written in writes so short that the writer
-// thread falls far behind the merge: every entry must still come out, once and in order.
-Row slow_master_index()
+// idxmerge's result when memory runs out at its messages' size, with the listing or the
+// index `fifo` (of the row's `files`) a FIFO: read once, as any other file.
+Row fifo_read_once(const std::string& name, const std::string& fifo)
 {
-    Row row = { .name = "IdxmergeSlowWrites",
+    const std::string index = fifo.substr(0, fifo.size() - 3) + "idx";
+    return { .name = name,
         .program = "idxmerge",
-        .args = { "slow.lst" },
-        .env = { "FAIL_WRITE_MAX=20" },
-        .out = "\\input idxmergemac\n" };
-    std::string index;
-    for (int k = 10000; k < 40000; ++k) {
-        const std::string key = "k" + std::to_string(k);
-        index += "\\I  {" + key + "}, " + std::to_string(k % 7) + ".\n";
-        row.out += "\\I{" + key + "}\\unskip, {\\sc SLOW}~" + std::to_string(k % 7) + ".\n";
-    }
-    fixtures().write("slow.lst", "\\def\\title{SLOW}\n");
-    fixtures().write("slow.idx", index);
-    row.out += "\\fin\n";
-    return row;
+        .args = { "small.lst", fifo.substr(0, fifo.size() - 3) + "lst" },
+        .files
+        = { { fifo, fifo == index ? read_file(fixture("lfifo.idx")) : "\\def\\title{JUNK}\n" } },
+        .env = { "FAIL_MALLOC_MIN=12288" },
+        .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n"
+               "\\I{y}\\unskip, {\\sc JUNK}~2.\n\\fin\n",
+        .err = junk_messages(index) };
 }
 
 const Row OUT_OF_RESOURCES[] = {
@@ -749,57 +788,24 @@ const Row OUT_OF_RESOURCES[] = {
         .env = { "FAIL_CALLOC_MIN=1" },
         .err = "idxmerge: Not enough room for nodes!\n",
         .status = 254 },
-    // Both threads' stores run out: the run ends with the main thread's message.
-    { .name = "IdxmergeBothThreadsStrings",
-        .program = "idxmerge",
-        .args = { "small.lst", "small.lst" },
-        .env = { "FAIL_MALLOC_MIN=8192" },
-        .err = "idxmerge: Not enough room for strings!\n",
-        .status = 255 },
-    // The helper thread reads the second listing; its stores run out after the first
-    // listing's message.
-    { .name = "IdxmergeHelperStrings",
+    // The message of the listing before comes first.
+    { .name = "IdxmergeStringsAfterMessage",
         .program = "idxmerge",
         .args = { "missing.lst", "small.lst" },
         .env = { "FAIL_MALLOC_MIN=8192" },
         .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
                "idxmerge: Not enough room for strings!\n",
         .status = 255 },
-    // The helper's messages outgrow the memory left: the main thread reads its listing
-    // again, and every message comes out.
-    { .name = "IdxmergeHelperMessages",
-        .program = "idxmerge",
-        .args = { "small.lst", "junk.lst" },
-        .env = { "FAIL_MALLOC_MIN=10000" },
-        .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n"
-               "\\I{y}\\unskip, {\\sc JUNK}~2.\n\\fin\n",
-        .err = junk_messages() },
-    // The helper can't gather even its first message (its first room is 4096 bytes): it gives
-    // its listing up, and the main thread reads it again with the message.
-    { .name = "IdxmergeHelperFirstMessage",
-        .program = "idxmerge",
-        .args = { "missing.lst", "empty" },
-        .env = { "FAIL_MALLOC_MIN=4096" },
-        .out = "\\input idxmergemac\n\\fin\n",
-        .err = "idxmerge: Couldn't open file missing.lst for reading!\n"
-               "idxmerge: (no title found in file empty)\n"
-               "idxmerge: Couldn't open file emidx for reading!\n" },
-    // The main thread's stores run out while the helper waits to open a FIFO (it is there
-    // by the time main has looked for a title all through big.idx): the run ends at once.
-    { .name = "IdxmergeHelperWaiting",
+    // The stores run out in big.idx, before the FIFO nobody writes: the run ends at once.
+    { .name = "IdxmergeBeforeFifo",
         .program = "idxmerge",
         .args = { "big.idx", "fifo.lst" },
         .env = { "FAIL_MALLOC_MIN=8192" },
         .err = "idxmerge: (no title found in file big.idx)\n"
                "idxmerge: Not enough room for strings!\n",
         .status = 255 },
-    // Without threads, idxmerge reads and writes everything itself.
-    { .name = "IdxmergeWithoutThreads",
-        .program = "idxmerge",
-        .args = { "small.lst", "small.lst" },
-        .env = { "FAIL_THREADS=1" },
-        .out = "\\input idxmergemac\n\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7\n"
-               "\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n" },
+    fifo_read_once("IdxmergeFifoListing", "lfifo.lst"),
+    fifo_read_once("IdxmergeFifoIndex", "ififo.idx"),
     { .name = "Fonthex",
         .program = "fonthex",
         .args = { long_name("font.pfb") },
@@ -809,7 +815,6 @@ const Row OUT_OF_RESOURCES[] = {
     // Writes to a pipe may be interrupted or take part of what they are given: each is
     // retried until all is written.
     short_writes(),
-    slow_master_index(),
     // A close of standard output that fails: its cause is named.
     { .name = "EntxlatCloseFails",
         .program = "entxlat",
