@@ -132,6 +132,20 @@ const std::string BAD_FD = ": write error: Bad file descriptor\n";
 const std::string NOT_PERMITTED = ": write error: Operation not permitted\n";
 const std::string EIO_TEXT = "Input/output error";
 
+// The rows of a table of lost writes: a row that leaves its message out expects the
+// program's write-error message for `cause` alone, and one that leaves its status out
+// expects 1.
+std::vector<Row> lost_writes(const std::string& cause, std::vector<Row> rows)
+{
+    for (Row& row : rows) {
+        if (row.err.empty())
+            row.err = row.program + cause;
+        if (row.status == 0)
+            row.status = 1;
+    }
+    return rows;
+}
+
 std::vector<std::string> many_steps()
 {
     std::vector<std::string> steps(3000, "1");
@@ -311,28 +325,13 @@ TEST_P(SealedOutput, ReportsItsCause)
     expect_fault(r, GetParam());
 }
 
-const Row SEALED[] = {
-    { .name = "Entxlat",
-        .program = "entxlat",
-        .stdin_file = "text",
-        .err = "entxlat" + NOT_PERMITTED,
-        .status = 1 },
-    { .name = "Strnum",
-        .program = "strnum",
-        .args = { "big.pool" },
-        .err = "strnum" + NOT_PERMITTED,
-        .status = 1 },
-    { .name = "Idxmerge",
-        .program = "idxmerge",
-        .args = { "big.lst" },
-        .err = "idxmerge" + NOT_PERMITTED,
-        .status = 1 },
-    { .name = "Xlatdump",
-        .program = "xlatdump",
-        .args = { "big.xlt" },
-        .err = "xlatdump" + NOT_PERMITTED,
-        .status = 1 },
-};
+const std::vector<Row> SEALED = lost_writes(NOT_PERMITTED,
+    {
+        { .name = "Entxlat", .program = "entxlat", .stdin_file = "text" },
+        { .name = "Strnum", .program = "strnum", .args = { "big.pool" } },
+        { .name = "Idxmerge", .program = "idxmerge", .args = { "big.lst" } },
+        { .name = "Xlatdump", .program = "xlatdump", .args = { "big.xlt" } },
+    });
 INSTANTIATE_TEST_SUITE_P(Programs, SealedOutput, ::testing::ValuesIn(SEALED), RowName());
 
 // Started with standard output closed: a write to it is a write error.
@@ -345,53 +344,21 @@ TEST_P(ClosedOutput, ReportsItsCause)
     expect_fault(run_row(GetParam(), {}, options), GetParam());
 }
 
-const Row CLOSED_OUTPUT[] = {
-    { .name = "Idxmerge",
-        .program = "idxmerge",
-        .args = { "small.lst" },
-        .err = "idxmerge" + BAD_FD,
-        .status = 1 },
-    { .name = "IdxmergeLarge",
-        .program = "idxmerge",
-        .args = { "big.lst" },
-        .err = "idxmerge" + BAD_FD,
-        .status = 1 },
-    { .name = "Mxorder",
-        .program = "mxorder",
-        .stdin_file = "big.mx",
-        .err = "mxorder" + BAD_FD,
-        .status = 1 },
-    { .name = "Strnum",
-        .program = "strnum",
-        .args = { "small.pool" },
-        .err = "strnum" + BAD_FD,
-        .status = 1 },
-    { .name = "Xlatdump",
-        .program = "xlatdump",
-        .args = { "small.xlt" },
-        .err = "xlatdump" + BAD_FD,
-        .status = 1 },
-    { .name = "Rasterext",
-        .program = "rasterext",
-        .args = { "image.pbm" },
-        .err = "rasterext" + BAD_FD,
-        .status = 1 },
-    { .name = "Stepcalc",
-        .program = "stepcalc",
-        .args = { "0" },
-        .err = "stepcalc" + BAD_FD,
-        .status = 1 },
-    { .name = "Entxlat",
-        .program = "entxlat",
-        .stdin_file = "small.pool",
-        .err = "entxlat" + BAD_FD,
-        .status = 1 },
-    { .name = "Permoct",
-        .program = "permoct",
-        .args = { "=", "small.pool" },
-        .err = "{prog}" + BAD_FD,
-        .status = 1 },
-};
+const std::vector<Row> CLOSED_OUTPUT = lost_writes(BAD_FD,
+    {
+        { .name = "Idxmerge", .program = "idxmerge", .args = { "small.lst" } },
+        { .name = "IdxmergeLarge", .program = "idxmerge", .args = { "big.lst" } },
+        { .name = "Mxorder", .program = "mxorder", .stdin_file = "big.mx" },
+        { .name = "Strnum", .program = "strnum", .args = { "small.pool" } },
+        { .name = "Xlatdump", .program = "xlatdump", .args = { "small.xlt" } },
+        { .name = "Rasterext", .program = "rasterext", .args = { "image.pbm" } },
+        { .name = "Stepcalc", .program = "stepcalc", .args = { "0" } },
+        { .name = "Entxlat", .program = "entxlat", .stdin_file = "small.pool" },
+        { .name = "Permoct",
+            .program = "permoct",
+            .args = { "=", "small.pool" },
+            .err = "{prog}" + BAD_FD },
+    });
 INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, ::testing::ValuesIn(CLOSED_OUTPUT), RowName());
 
 // A read that fails, at the first read and in the middle of the input: reported with the
