@@ -513,8 +513,10 @@ void convert_input()
         if (stop == in.len)
             continue;
         const bool done = in.data()[stop] == '&' ? convert_reference() : convert_double_bytes();
-        if (!done)
-            in.refill();
+        // A read that fails while an item is cut short ends the run before it: what came
+        // before is written, and the item, not known in full, is not taken for plain text.
+        if (!done && !in.refill() && in.error() != 0)
+            return;
     }
 }
 
