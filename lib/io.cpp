@@ -64,7 +64,7 @@ void Output::write_through(const void* data, std::size_t count)
         exit_program(0);
 }
 
-void Output::put(const void* data, std::size_t count)
+void Output::put_slowly(const void* data, std::size_t count)
 {
     if (count > SIZE - len_) {
         flush();

@@ -72,7 +72,15 @@ public:
         len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - bytes_.data());
     }
 
-    void put(const void* data, std::size_t count);
+    void put(const void* data, std::size_t count)
+    {
+        if (count > SIZE - len_ || line_mode_) {
+            put_slowly(data, count);
+            return;
+        }
+        std::memcpy(bytes_.data() + len_, data, count);
+        len_ += count;
+    }
     void put_char(int c)
     {
         reserve(1);
@@ -84,6 +92,8 @@ public:
     [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
 
 private:
+    // put() when the bytes don't fit or a line may end.
+    void put_slowly(const void* data, std::size_t count);
     // Writes `count` bytes at once, unless a write was lost already.
     void write_through(const void* data, std::size_t count);
 
@@ -201,6 +211,8 @@ public:
     int error() const { return error_; }
 
 private:
+    // put() when the bytes don't fit or a line may end.
+    void put_slowly(const void* data, std::size_t count);
     // Writes `count` bytes at once, unless a write was lost already.
     void write_through(const void* data, std::size_t count);
 
