@@ -91,7 +91,7 @@ static_assert(sizeof Item::entry >= LINE_PIECE - 2 + 1);
 
 void flush_output();
 
-// Input read in bulk; lines are taken from it as views. Before each read the groups
+// Input read in bulk; lines are cut from it. Before each read the groups
 // written so far go out, so a pipe or a terminal never waits for them.
 InputBlock<1 << 16> in(STDIN_FILENO, flush_output);
 // The current group's page text and a line feed, page_len bytes.
@@ -132,33 +132,18 @@ void flush_output()
     standard_output.flush();
 }
 
-// Reads input behind what is still unread, up to the end of the input.
-void fill_input()
-{
-    if (!in.refill() && in.error() != 0)
-        read_failed(in.error());
-}
+// The line being checked, as the block reader's line cutter copies it.
+std::array<char, LINE_PIECE + 1> line_buf;
 
 // Takes the next line, or its first LINE_PIECE characters when it is longer (the rest is the
 // next line). The view lasts until the next call. False at the end of the input.
 bool read_line(std::string_view& line)
 {
-    for (;;) {
-        const std::size_t have = std::min(in.len - in.pos, LINE_PIECE);
-        const char* start = in.chars() + in.pos;
-        const void* feed = std::memchr(start, '\n', have);
-        if (feed != nullptr || have == LINE_PIECE || in.ended()) {
-            const std::size_t length = feed != nullptr
-                ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1
-                : have;
-            if (length == 0)
-                return false;
-            line = std::string_view(start, length);
-            in.pos += length;
-            return true;
-        }
-        fill_input();
-    }
+    const std::size_t length = cut_line(in, line_buf.data(), line_buf.size());
+    if (in.error() != 0)
+        read_failed(in.error());
+    line = std::string_view(line_buf.data(), length);
+    return length != 0;
 }
 
 // Starts a group with the page line `line`.
