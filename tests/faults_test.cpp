@@ -48,6 +48,7 @@ const TempDir& fixtures()
     dir.write("big.xlt", table);
     dir.write("small.xlt", table.substr(0, std::size_t{ 7 } * 4).replace(12, 4, word(0)));
     dir.write("cut.xlt", table.substr(0, std::size_t{ 40 } * 4));
+    dir.write("big-cut.xlt", table.substr(0, std::size_t{ 20000 } * 4));
 
     auto segment = [](char type, const std::string& data) {
         const auto n = static_cast<std::uint32_t>(data.size());
@@ -217,6 +218,12 @@ const Row FULL_DISK[] = {
     { .name = "XlatdumpLarge",
         .program = "xlatdump",
         .args = { "big.xlt" },
+        .err = "xlatdump" + NO_SPACE,
+        .status = 1 },
+    // The dump stops at its first lost block, long before the table's cut end.
+    { .name = "XlatdumpLargeCut",
+        .program = "xlatdump",
+        .args = { "big-cut.xlt" },
         .err = "xlatdump" + NO_SPACE,
         .status = 1 },
     { .name = "Rasterext",
