@@ -447,14 +447,14 @@ TEST_P(ReadError, ReportsItsCause)
 std::vector<Row> read_errors()
 {
     std::vector<Row> rows;
-    for (const std::string program : { "entxlat", "entxlat5", "entxlats" })
-        rows.push_back({ .name = program + "CutReference",
+    for (const char* program : { "entxlat", "entxlat5", "entxlats" })
+        rows.push_back({ .name = std::string(program) + "CutReference",
             .program = program,
             .stdin_file = "cut.text",
             .read_at = 2,
-            .out
-            = "\\def\\CNSpreproc{" + program + " (Norvane ver. 4.8.4)}" + std::string(131068, 'a'),
-            .err = program + ": read error: " + EIO_TEXT + "\n",
+            .out = "\\def\\CNSpreproc{" + std::string(program) + " (Norvane ver. 4.8.4)}"
+                + std::string(131068, 'a'),
+            .err = std::string(program) + ": read error: " + EIO_TEXT + "\n",
             .status = 1 });
     return rows;
 }
