@@ -74,9 +74,8 @@ constexpr std::size_t MAX_DOUBLE_BYTE_OUT = 7;
 constexpr std::size_t FORM_SLOT = 32;
 constexpr std::size_t MAX_REFERENCE_OUT = FORM_SLOT;
 
-constexpr std::size_t OUT_SIZE = std::size_t{ 128 } * 1024;
-// A whole plain run of one block fits in the output buffer.
-static_assert(OUT_SIZE >= IN_SIZE && IN_SIZE > MAX_PENDING && OUT_SIZE > MAX_REFERENCE_OUT);
+constexpr std::size_t OUT_SIZE = Output::SIZE;
+static_assert(IN_SIZE > MAX_PENDING && OUT_SIZE > MAX_REFERENCE_OUT);
 
 // Tag written for each selector after "&C"; "&U" has no selector and takes UTF_TAG.
 struct Selector {
@@ -219,7 +218,7 @@ void flush_output();
 InputBlock<IN_SIZE> in(STDIN_FILENO, flush_output);
 
 // Converted bytes waiting to be written to standard output.
-OutputBlock<OUT_SIZE> out;
+Output& out = standard_output;
 
 void flush_output()
 {
@@ -514,8 +513,10 @@ void convert_input()
         if (stop == in.len)
             continue;
         const bool done = in.data()[stop] == '&' ? convert_reference() : convert_double_bytes();
-        if (!done)
-            in.refill();
+        // A read that fails while an item is cut short ends the run before it: what came
+        // before is written, and the item, not known in full, is not taken for plain text.
+        if (!done && !in.refill() && in.error() != 0)
+            return;
     }
 }
 
@@ -525,18 +526,17 @@ int main(int /*argc*/, char** /*argv*/)
 {
     guard_standard_descriptors();
     set_output_check_name(PROGRAM_NAME);
-    // A terminal sees each line as it is finished.
-    out.set_line_mode(isatty(STDOUT_FILENO) != 0);
+    // A lost write stops the run: nothing converted after it can reach the output.
+    out.end_at_lost_write();
     constexpr std::string_view OPENING = "\\def\\CNSpreproc{";
     out.put(OPENING.data(), OPENING.size());
     out.put(BANNER.data(), BANNER.size());
     out.put_char('}');
     convert_input();
     if (in.error() != 0) {
-        exit_fatal(1, out.try_flush(), [] {
+        exit_program(1, [] {
             std::fprintf(stderr, "%s: read error: %s\n", PROGRAM_NAME, std::strerror(in.error()));
         });
     }
-    out.flush();
     exit_program(0);
 }

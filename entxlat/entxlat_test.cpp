@@ -92,6 +92,10 @@ const Row REFERENCES[] = {
     { .name = "ENTFY", .input = "&CY-00ff;", .out = "|72|ENTFY||\"000|\"0FF|" },
     { .name = "UTF8", .input = "&U-00e9;", .out = "|72|UTF8||\"000|\"0E9|" },
     { .name = "InText", .input = "a &U-4E00; b\n", .out = "a |72|UTF8||\"04E|\"000| b\n" },
+    // The "&" is the last byte of the plain variant's first window.
+    { .name = "LastInWindow",
+        .input = std::string(127, 'p') + "&U-0041;q",
+        .out = std::string(127, 'p') + "|72|UTF8||\"000|\"041|q" },
     { .name = "BackToBack",
         .input = "&U-0041;&C1-2121;",
         .out = "|72|UTF8||\"000|\"041||72|CNS1||\"021|\"021|" },

@@ -62,9 +62,6 @@ int verbose = 0;
 // One chunk of a segment's data, as read.
 std::array<unsigned char, CHUNK_BYTES> data_buf;
 
-// A binary chunk's hexadecimal lines, as written.
-std::array<char, LINES_PER_CHUNK * HEX_LINE_LENGTH> hex_buf;
-
 // The input's name, for the messages about its contents.
 const char* pfb_name = nullptr;
 
@@ -122,13 +119,6 @@ int read_byte(FILE* in)
     return byte;
 }
 
-// Writes to the output file; a lost write ends the program while its cause is known.
-void write_out(FILE* out, const void* bytes, std::size_t count)
-{
-    if (std::fwrite(bytes, 1, count, out) != count)
-        exit_write_error(errno);
-}
-
 // Reads a segment's four-byte length, least significant byte first.
 std::uint32_t read_length(FILE* in)
 {
@@ -159,54 +149,60 @@ template <class Emit> void copy_segment(FILE* in, std::uint32_t remaining, Emit 
     }
 }
 
-// Writes `count` bytes of data_buf as hexadecimal, a line feed after every 30th. Chunks
-// hold whole lines, so the count restarts with every chunk.
-void write_hex(FILE* out, std::size_t count)
+// Writes `count` bytes of data_buf as hexadecimal, a line feed after every 30th, formatted
+// in the output's block a line at a time. Chunks hold whole lines, so the count restarts
+// with every chunk.
+void write_hex(Output& out, std::size_t count)
 {
-    std::size_t at = 0;
     for (std::size_t line = 0; line < count; line += BYTES_PER_LINE) {
         const std::size_t end = std::min(count, line + BYTES_PER_LINE);
+        out.reserve(HEX_LINE_LENGTH);
+        char* at = out.text_end();
         for (std::size_t i = line; i < end; ++i) {
             const std::array<char, 2>& pair = HEX_PAIRS[data_buf[i]];
-            hex_buf[at] = pair[0];
-            hex_buf[at + 1] = pair[1];
+            at[0] = pair[0];
+            at[1] = pair[1];
             at += 2;
         }
         if (end - line == BYTES_PER_LINE)
-            hex_buf[at++] = '\n';
+            *at++ = '\n';
+        out.commit_to(at);
     }
-    write_out(out, hex_buf.data(), at);
 }
 
 // Writes `count` bytes of data_buf with each carriage return as a line feed.
-void write_text(FILE* out, std::size_t count)
+void write_text(Output& out, std::size_t count)
 {
     auto* const begin = data_buf.data();
     std::replace(begin, begin + static_cast<std::ptrdiff_t>(count), CARRIAGE_RETURN, LINE_FEED);
-    write_out(out, data_buf.data(), count);
+    out.put(data_buf.data(), count);
 }
 
-// Converts segment after segment; ends the program.
-[[noreturn]] void convert(FILE* in, FILE* out)
+// Converts segment after segment into the output file `file`; ends the program.
+[[noreturn]] void convert(FILE* in, FILE* file)
 {
+    // The file is written through a block of the I/O layer, and never through `file`
+    // itself; a lost write ends the run, since nothing after it can reach the file.
+    Output& out = file_output(fileno(file));
+    out.end_at_lost_write();
     for (;;) {
         // A whole font ends at its end segment, and one cut short inside a segment stops
         // with its own message; this test is the loop's guard for anything else.
         if (std::feof(in) != 0) {
-            const int status = flush_stream(out, 0);
-            trv_fclose_trace(out);
+            out.flush();
+            trv_fclose_trace(file);
             trv_fclose_trace(in);
-            exit_program(status);
+            exit_program(0);
         }
         if (read_byte(in) != SEGMENT_MARKER)
             print_fatal("%s: not a pfb file.\n", pfb_name);
         const int type = read_byte(in);
         if (verbose != 0)
-            std::printf("Type: %d, ", type);
+            standard_output.print("Type: %d, ", type);
         if (type == TYPE_END) {
             if (verbose != 0)
-                std::printf("End of file\n");
-            exit_program(flush_stream(out, 0));
+                standard_output.print("End of file\n");
+            exit_program(0);
         }
         if (type != TYPE_TEXT && type != TYPE_BINARY)
             print_fatal("Unknown field type: %d\n", type);
@@ -214,13 +210,15 @@ void write_text(FILE* out, std::size_t count)
         const std::uint32_t length = read_length(in);
         if (type == TYPE_BINARY) {
             if (verbose != 0)
-                std::printf(" binary data, length %lu\n", static_cast<unsigned long>(length));
-            copy_segment(in, length, [out](std::size_t count) { write_hex(out, count); });
-            std::putc('\n', out);
+                standard_output.print(
+                    " binary data, length %lu\n", static_cast<unsigned long>(length));
+            copy_segment(in, length, [&out](std::size_t count) { write_hex(out, count); });
+            out.put_char('\n');
         } else {
             if (verbose != 0)
-                std::printf(" plain text, length %lu\n", static_cast<unsigned long>(length));
-            copy_segment(in, length, [out](std::size_t count) { write_text(out, count); });
+                standard_output.print(
+                    " plain text, length %lu\n", static_cast<unsigned long>(length));
+            copy_segment(in, length, [&out](std::size_t count) { write_text(out, count); });
         }
     }
 }

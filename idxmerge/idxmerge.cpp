@@ -136,8 +136,7 @@ void advise_heap()
 // ends the run at once.
 [[noreturn]] void out_of_room(const char* message, int status)
 {
-    std::fputs(message, stderr);
-    exit_program(status);
+    exit_program(status, [message] { std::fputs(message, stderr); });
 }
 
 // Cuts `s`, too long for a string block, to the longest string that fits, with a message;
@@ -360,9 +359,9 @@ void read_listing(char* name)
 }
 
 // The master index, gathered a block at a time and written straight to standard output.
-// A failed write does not end the run there: the block holds its error and drops the rest,
+// A failed write does not end the run there: the block keeps its error and drops the rest,
 // the other entries' messages still come out, and the end of the run reports the error.
-OutputBlock<65536, char> output;
+Output& output = standard_output;
 
 void put_char(char c)
 {
@@ -376,7 +375,7 @@ void put_text(const char* text)
 {
     output.reserve(STRING_BLOCK_SIZE);
     assert(std::strlen(text) < output.room());
-    output.commit_to(stpcpy(output.end(), text));
+    output.commit_to(stpcpy(output.text_end(), text));
 }
 
 // Writes the key from its brace on, each underscore escaped. One pass over the text,
@@ -384,7 +383,7 @@ void put_text(const char* text)
 // which the byte stores can't be taken to change.
 void write_key(const char* key)
 {
-    char* out = output.end();
+    char* out = output.text_end();
     // Room for two bytes, an underscore and its escape, is left before the end.
     char* last = out + output.room() - 1;
     for (const char* text = key + 2;; ++text) {
@@ -394,7 +393,7 @@ void write_key(const char* key)
         if (out >= last) {
             output.commit_to(out);
             output.flush();
-            out = output.end();
+            out = output.text_end();
             last = out + output.room() - 1;
         }
         if (c == '_')
@@ -735,13 +734,11 @@ int main(int argc, char** argv)
     guard_standard_descriptors();
     grow_heap_in_steps();
     set_output_check_name("idxmerge");
-    output.hold_errors();
     for (int i = 1; i < argc; ++i)
         read_listing(argv[i]);
     list_tail->next = &list_head;
     put_text("\\input idxmergemac\n");
     sort_and_write();
     put_text("\\fin\n");
-    output.flush();
-    exit_program(report_write_error(output.error(), 0));
+    exit_program(0);
 }

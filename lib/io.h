@@ -18,49 +18,117 @@ static_assert(sizeof(off_t) == 8, "build with -D_FILE_OFFSET_BITS=64");
 
 // Makes sure descriptors 0, 1 and 2 are open, first thing in main: a closed one is opened on
 // /dev/null, the wrong way round (0 for writing, 1 and 2 for reading), so that no file the
-// program opens can take its place and every use of it fails as the closed one would.
+// program opens can take its place and every use of it fails as the closed one would. Then
+// puts standard_output in line mode when it is a terminal.
 void guard_standard_descriptors();
 
 // Records the name used in the write-error message ("<name>: write error: <text>").
 void set_output_check_name(const char* name);
 
-// Closes standard output (once; later calls only return `status`). When anything written
-// to it was lost, or the close itself fails, writes the write-error message to standard
-// error and returns 1 unless `status` is already non-zero. Otherwise returns `status`.
-// A program calls it before its fatal message, so that the message follows the output.
-int close_stdout(int status);
+// Bytes waiting for a descriptor, written in blocks straight to it (never mix with stdio on
+// it). Callers that format in place call reserve(n) and then write at most n bytes at end()
+// before commit(n). After a failed write nothing more reaches the descriptor: a hole in the
+// output must never pass for the whole of it, and the errno of that first failure is kept
+// for the program's end, which names it.
+class Output {
+public:
+    static constexpr std::size_t SIZE = std::size_t{ 1 } << 16;
 
-// Flushes and checks another output stream (fonthex's output file) the same way; returns
-// the status as close_stdout does. The stream stays open for its owner to close.
-int flush_stream(FILE* stream, int status);
+    constexpr explicit Output(int fd)
+        : fd_(fd)
+    {
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
-// Writes the write-error message with `errnum`'s text and exits with status 1.
-[[noreturn]] void exit_write_error(int errnum);
+    // Writes to `fd` from now on, what is waiting included.
+    void set_descriptor(int fd) { fd_ = fd; }
+    // At a terminal, each finished line goes out at once.
+    void set_line_mode(bool on) { line_mode_ = on; }
+    bool line_mode() const { return line_mode_; }
+    // A program that streams its input ends at its first failed write (of standard_output or
+    // file_output), since nothing it makes can reach the output any more; other programs go
+    // on to their end, which reports it.
+    void end_at_lost_write() { end_at_lost_write_ = true; }
+    // The errno of the first failed write, 0 while none failed.
+    int error() const { return error_; }
 
-// For a program about to end with a message of its own: when `errnum` (a lost write's
-// errno) is not 0, writes the write-error message and returns 1 unless `status` is already
-// non-zero; otherwise returns `status`.
-int report_write_error(int errnum, int status);
+    // Writes what is waiting; returns error().
+    int flush();
+    // Makes room for `count` (at most SIZE) more bytes.
+    void reserve(std::size_t count)
+    {
+        if (SIZE - len_ < count)
+            flush();
+    }
+    unsigned char* end() { return bytes_.data() + len_; }
+    char* text_end() { return reinterpret_cast<char*>(end()); }
+    std::size_t room() const { return SIZE - len_; }
+    // Takes in the bytes written at end(), which reserve() made room for.
+    void commit(std::size_t count) { len_ += count; }
+    // Sets the end after bytes written from end() on; `at` lies within the block.
+    void commit_to(const void* at)
+    {
+        len_ = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - bytes_.data());
+    }
 
-// close_stdout, then exit with the resulting status.
-[[noreturn]] void exit_program(int status);
+    void put(const void* data, std::size_t count)
+    {
+        if (count > SIZE - len_ || line_mode_) {
+            put_slowly(data, count);
+            return;
+        }
+        std::memcpy(bytes_.data() + len_, data, count);
+        len_ += count;
+    }
+    void put_char(int c)
+    {
+        reserve(1);
+        bytes_[len_++] = static_cast<unsigned char>(c);
+        if (line_mode_ && c == '\n')
+            flush();
+    }
+    // Formats as printf does.
+    [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
 
-// The first half of exit_fatal: reports `lost_write` (as report_write_error does), then
-// closes standard output; returns `status`, which is not 0.
-int end_output_for_fatal(int status, int lost_write);
+private:
+    // put() when the bytes don't fit or a line may end.
+    void put_slowly(const void* data, std::size_t count);
+    // Writes `count` bytes at once, unless a write was lost already.
+    void write_through(const void* data, std::size_t count);
 
-// How every program ends on a fatal fault. What it had written goes first: `lost_write` is
-// the errno of its block writer's last flush (0 for none), reported while its cause is
-// known, then standard output is closed and checked. Then `write_message()` writes the
-// message to standard error, so that it follows the output, and the program exits with
-// `status`: the fault's own status, which a lost write never changes.
-template <class Message>
-[[noreturn]] void exit_fatal(int status, int lost_write, const Message& write_message)
+    std::array<unsigned char, SIZE> bytes_{};
+    std::size_t len_ = 0;
+    int fd_;
+    bool line_mode_ = false;
+    bool end_at_lost_write_ = false;
+    int error_ = 0;
+};
+
+// Standard output's block, which every program's output goes through; at a terminal it is
+// in line mode from guard_standard_descriptors() on.
+extern Output standard_output;
+
+// A block for an output file of the program's own (fonthex's); the program's end flushes and
+// checks it with standard output.
+Output& file_output(int fd);
+
+// The first half of exit_program: flushes the blocks, closes standard output (once) and
+// checks them all. For each output that lost a write (the output file first), writes the
+// write-error message with its cause; then returns 1 if so and `status` is 0, else `status`.
+int end_output(int status);
+
+// How every program ends: what it wrote goes out and is checked, and a lost write is named
+// while its cause is known; then `write_message()`, when given, writes the program's own
+// message to standard error, so that it follows the output. The exit status is `status`,
+// or 1 when it is 0 and a write was lost.
+template <class Message> [[noreturn]] void exit_program(int status, const Message& write_message)
 {
-    const int final_status = end_output_for_fatal(status, lost_write);
+    const int final_status = end_output(status);
     write_message();
     std::exit(final_status);
 }
+[[noreturn]] void exit_program(int status);
 
 // Writes all `count` bytes to descriptor `fd`, retrying short and interrupted writes.
 // Returns 0, or the errno of the write that failed.
@@ -70,85 +138,6 @@ int write_all(int fd, const void* bytes, std::size_t count);
 // of bytes read, 0 at the end of the input; on a failure returns 0 with `error` set to
 // the read's errno (and leaves it unchanged otherwise).
 std::size_t read_some(int fd, unsigned char* room, std::size_t size, int& error);
-
-// Bytes waiting for standard output, written in blocks straight to descriptor 1 (never
-// mix with stdio on stdout). Callers that format in place call reserve(n) and then write
-// at most n bytes at end() before commit(n).
-template <std::size_t SIZE, class Byte = unsigned char> class OutputBlock {
-public:
-    // At a terminal, each finished line goes out at once.
-    void set_line_mode(bool on) { line_mode_ = on; }
-    bool line_mode() const { return line_mode_; }
-
-    // A failed write ends the program with the write-error message, unless the block holds
-    // its errors: then it keeps the errno of the first failed write for error(), and drops
-    // every byte after it. A program whose other messages must still come out after a lost
-    // write (idxmerge's, of the entries still to be written) writes so.
-    void hold_errors() { hold_errors_ = true; }
-    // The errno of the first failed write, 0 while none failed.
-    int error() const { return error_; }
-
-    // Writes what is waiting; a failed write is handled as hold_errors() says.
-    void flush()
-    {
-        if (const int error = try_flush(); error != 0 && !hold_errors_)
-            exit_write_error(error);
-    }
-    // Writes what is waiting; returns 0, or the errno of the first failed write (the bytes
-    // are lost).
-    int try_flush()
-    {
-        const std::size_t count = len_;
-        len_ = 0;
-        if (count != 0 && error_ == 0)
-            error_ = write_all(1, bytes_.data(), count);
-        return error_;
-    }
-    // Makes room for `count` (at most SIZE) more bytes.
-    void reserve(std::size_t count)
-    {
-        if (SIZE - len_ < count)
-            flush();
-    }
-    Byte* end() { return bytes_.data() + len_; }
-    std::size_t room() const { return SIZE - len_; }
-    // Takes in the bytes written at end(), which reserve() made room for.
-    void commit(std::size_t count) { len_ += count; }
-    // Sets the end after bytes written from end() on; `at` lies within the block.
-    void commit_to(const Byte* at) { len_ = static_cast<std::size_t>(at - bytes_.data()); }
-
-    void put(const void* data, std::size_t count)
-    {
-        if (count > SIZE - len_) {
-            flush();
-            if (count > SIZE) {
-                if (error_ == 0)
-                    error_ = write_all(1, data, count);
-                if (error_ != 0 && !hold_errors_)
-                    exit_write_error(error_);
-                return;
-            }
-        }
-        std::memcpy(bytes_.data() + len_, data, count);
-        len_ += count;
-        if (line_mode_ && std::memchr(data, '\n', count) != nullptr)
-            flush();
-    }
-    void put_char(Byte c)
-    {
-        reserve(1);
-        bytes_[len_++] = c;
-        if (line_mode_ && c == '\n')
-            flush();
-    }
-
-private:
-    std::array<Byte, SIZE> bytes_{};
-    std::size_t len_ = 0;
-    bool line_mode_ = false;
-    bool hold_errors_ = false;
-    int error_ = 0;
-};
 
 // A descriptor read in blocks. data()[pos] .. data()[len - 1] are the unread bytes.
 // Before each read, which may wait for input, `before_read` (when set) is called, so that
@@ -204,6 +193,11 @@ public:
     int error() const { return error_; }
 
 private:
+    // put() when the bytes don't fit or a line may end.
+    void put_slowly(const void* data, std::size_t count);
+    // Writes `count` bytes at once, unless a write was lost already.
+    void write_through(const void* data, std::size_t count);
+
     std::array<unsigned char, SIZE> bytes_{};
     int fd_;
     void (*before_read_)();

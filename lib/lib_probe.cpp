@@ -30,34 +30,34 @@ int main(int argc, char** argv)
         return 2;
     const char* command = argv[1];
     if (std::strcmp(command, "message") == 0 && argc == 3) {
-        std::fputs("before\n", stdout);
+        standard_output.print("before\n");
         print_message("%s|", argv[2]);
-        std::fputs("after\n", stdout);
+        standard_output.print("after\n");
         exit_program(0);
     }
     if (std::strcmp(command, "fatal") == 0 && argc == 3) {
-        std::fputs("written before\n", stdout);
+        standard_output.print("written before\n");
         print_fatal("%s|", argv[2]);
     }
     if (std::strcmp(command, "status") == 0 && argc == 4) {
-        std::fputs(argv[3], stdout);
-        return close_stdout(std::atoi(argv[2]));
+        standard_output.print("%s", argv[3]);
+        exit_program(std::atoi(argv[2]));
     }
     if (std::strcmp(command, "version") == 0 && argc == 5)
         printversionandexit(
             "This is Probe, Version 2.5", optional(argv[2]), optional(argv[3]), optional(argv[4]));
     if (std::strcmp(command, "xfopen") == 0 && argc == 3) {
         std::fclose(xfopen(argv[2], "rb"));
-        std::puts("opened");
+        standard_output.print("opened\n");
         exit_program(0);
     }
     if (std::strcmp(command, "extend") == 0 && argc == 4) {
-        std::puts(extend_filename(argv[2], argv[3]));
+        standard_output.print("%s\n", extend_filename(argv[2], argv[3]));
         exit_program(0);
     }
     if (std::strcmp(command, "find") == 0 && argc == 3) {
         const char* found = trv_find_file(argv[2], TRV_XLAT_FORMAT, 1);
-        std::puts(found != nullptr ? found : "(none)");
+        standard_output.print("%s\n", found != nullptr ? found : "(none)");
         exit_program(0);
     }
     return 2;

@@ -31,6 +31,10 @@ const Row MESSAGES[] = {
         .out = "written before\n",
         .err = "no go|",
         .status = 1 },
+    // One formatted text longer than standard output's block.
+    { .name = "LongText",
+        .args = { "status", "0", std::string(70000, 'x') },
+        .out = std::string(70000, 'x') },
 };
 INSTANTIATE_TEST_SUITE_P(Messages, Runs, ::testing::ValuesIn(MESSAGES), RowName());
 

@@ -19,7 +19,7 @@ void print_fatal(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    exit_fatal(1, 0, [&] {
+    exit_program(1, [&] {
         std::vfprintf(stderr, format, args);
         va_end(args);
     });

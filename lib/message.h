@@ -5,6 +5,6 @@
 // Formats onto standard error, flushes it and returns.
 [[gnu::format(printf, 1, 2)]] void print_message(const char* format, ...);
 
-// Closes and checks standard output as every program does on its way out, then formats
-// onto standard error and ends the process with status 1.
+// Ends the program as every program does, its output first, with the formatted message on
+// standard error and status 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void print_fatal(const char* format, ...);

@@ -25,17 +25,17 @@ void printversionandexit(
     assert(prog_name_start);
     ++prog_name_start;
 
-    std::printf("%s %s%s\n", prog_name_start, prog_version + 1, version_suffix);
-    std::printf("%s\n", trovel_version_string);
+    standard_output.print("%s %s%s\n", prog_name_start, prog_version + 1, version_suffix);
+    standard_output.print("%s\n", trovel_version_string);
     if (holder != nullptr) {
-        std::printf("Copyright 2021 %s.\n", holder);
+        standard_output.print("Copyright 2021 %s.\n", holder);
         if (author == nullptr)
             author = holder;
     }
-    std::printf(LICENCE_NOTICE, prog_name_start, prog_name_start);
-    std::printf("Primary author of %s: %s.\n", prog_name_start, author);
+    standard_output.print(LICENCE_NOTICE, prog_name_start, prog_name_start);
+    standard_output.print("Primary author of %s: %s.\n", prog_name_start, author);
     if (extra != nullptr)
-        std::fputs(extra, stdout);
+        standard_output.put(extra, std::strlen(extra));
 
     std::free(prog_name);
     exit_program(0);

@@ -89,13 +89,11 @@ static_assert(sizeof Item::key > KEY_MAX);
 // An entry is the line less its "+ " (and less any blanks left out), plus a line feed.
 static_assert(sizeof Item::entry >= LINE_PIECE - 2 + 1);
 
-void flush_stdout();
+void flush_output();
 
-// Input read in bulk; lines are taken from it as views. Before each read the groups
+// Input read in bulk; lines are cut from it. Before each read the groups
 // written so far go out, so a pipe or a terminal never waits for them.
-InputBlock<1 << 16> in(STDIN_FILENO, flush_stdout);
-// Buffer of standard output when it is not a terminal.
-std::array<char, 1 << 16> out_buf;
+InputBlock<1 << 16> in(STDIN_FILENO, flush_output);
 // The current group's page text and a line feed, page_len bytes.
 std::array<char, 24> page_buf;
 std::size_t page_len = 0;
@@ -116,7 +114,7 @@ constexpr std::string_view DONE_PREFIX = "\\donewithpage";
 [[noreturn]] void fail(Fault fault, std::string_view line)
 {
     const FaultText& text = FAULT_TEXTS[static_cast<std::size_t>(fault)];
-    exit_fatal(text.status, 0, [&] {
+    exit_program(text.status, [&] {
         std::fprintf(stderr, "%s!\n", text.message);
         std::fwrite(line.data(), 1, line.size(), stderr);
     });
@@ -125,42 +123,27 @@ constexpr std::string_view DONE_PREFIX = "\\donewithpage";
 // Ends the program when standard input can't be read, which must not pass for its end.
 [[noreturn]] void read_failed(int error)
 {
-    exit_fatal(
-        1, 0, [&] { std::fprintf(stderr, "mxorder: read error: %s\n", std::strerror(error)); });
+    exit_program(
+        1, [&] { std::fprintf(stderr, "mxorder: read error: %s\n", std::strerror(error)); });
 }
 
-void flush_stdout()
+void flush_output()
 {
-    std::fflush(stdout);
+    standard_output.flush();
 }
 
-// Reads input behind what is still unread, up to the end of the input.
-void fill_input()
-{
-    if (!in.refill() && in.error() != 0)
-        read_failed(in.error());
-}
+// The line being checked, as the block reader's line cutter copies it.
+std::array<char, LINE_PIECE + 1> line_buf;
 
 // Takes the next line, or its first LINE_PIECE characters when it is longer (the rest is the
 // next line). The view lasts until the next call. False at the end of the input.
 bool read_line(std::string_view& line)
 {
-    for (;;) {
-        const std::size_t have = std::min(in.len - in.pos, LINE_PIECE);
-        const char* start = in.chars() + in.pos;
-        const void* feed = std::memchr(start, '\n', have);
-        if (feed != nullptr || have == LINE_PIECE || in.ended()) {
-            const std::size_t length = feed != nullptr
-                ? static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1
-                : have;
-            if (length == 0)
-                return false;
-            line = std::string_view(start, length);
-            in.pos += length;
-            return true;
-        }
-        fill_input();
-    }
+    const std::size_t length = cut_line(in, line_buf.data(), line_buf.size());
+    if (in.error() != 0)
+        read_failed(in.error());
+    line = std::string_view(line_buf.data(), length);
+    return length != 0;
 }
 
 // Starts a group with the page line `line`.
@@ -318,10 +301,10 @@ void take_index_line(std::string_view line)
 void write_group()
 {
     for (std::size_t i = 0; i < group_lines; ++i)
-        fwrite_unlocked(sorted[i]->entry.data(), 1, sorted[i]->entry_len, stdout);
-    fwrite_unlocked(DONE_PREFIX.data(), 1, DONE_PREFIX.size(), stdout);
-    fwrite_unlocked(page_buf.data(), 1, page_len, stdout);
-    if (ferror_unlocked(stdout) != 0)
+        standard_output.put(sorted[i]->entry.data(), sorted[i]->entry_len);
+    standard_output.put(DONE_PREFIX.data(), DONE_PREFIX.size());
+    standard_output.put(page_buf.data(), page_len);
+    if (standard_output.error() != 0)
         exit_program(0);
 }
 
@@ -331,9 +314,6 @@ int main(int /*argc*/, char** /*argv*/)
 {
     guard_standard_descriptors();
     set_output_check_name("mxorder");
-    // A terminal sees each group as it is written; elsewhere output goes in large blocks.
-    if (isatty(fileno(stdout)) == 0)
-        std::setvbuf(stdout, out_buf.data(), _IOFBF, out_buf.size());
 
     std::string_view line;
     if (!read_line(line))

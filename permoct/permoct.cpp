@@ -10,6 +10,7 @@
 //
 // Exit status: 0 on success, 1 on a wrong argument count, an invalid MODE, or a FILE that
 // can't be examined. Messages name the program as it was started (argv[0] unshortened).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -54,30 +55,33 @@ const char* program_name = "permoct";
 
 [[noreturn]] void usage_complaint()
 {
-    std::fprintf(stderr, "%s: Need exactly two arguments.\nTry `%s --help' for more information.\n",
-        program_name, program_name);
-    exit_program(1);
+    exit_program(1, [] {
+        std::fprintf(stderr,
+            "%s: Need exactly two arguments.\nTry `%s --help' for more information.\n",
+            program_name, program_name);
+    });
 }
 
 [[noreturn]] void print_help()
 {
-    std::printf("Usage: %s MODE FILE\n"
-                "  Print octal permissions of FILE as modified by MODE on standard output.\n"
-                "  MODE is a subset of the symbolic permissions accepted by chmod.\n"
-                "  Use MODE = to obtain the unchanged permissions.\n"
-                "\n"
-                "--help      display this help and exit\n"
-                "--version   output version information and exit\n"
-                "\n",
+    standard_output.print(
+        "Usage: %s MODE FILE\n"
+        "  Print octal permissions of FILE as modified by MODE on standard output.\n"
+        "  MODE is a subset of the symbolic permissions accepted by chmod.\n"
+        "  Use MODE = to obtain the unchanged permissions.\n"
+        "\n"
+        "--help      display this help and exit\n"
+        "--version   output version information and exit\n"
+        "\n",
         program_name);
-    std::printf("Email bug reports to %s.\n", BUG_REPORT_ADDRESS);
+    standard_output.print("Email bug reports to %s.\n", BUG_REPORT_ADDRESS);
     exit_program(0);
 }
 
 [[noreturn]] void print_version()
 {
-    std::printf("%s (%s)\n", program_name, TROVEL_VERSION);
-    std::printf(LICENCE_NOTICE, program_name, program_name);
+    standard_output.print("%s (%s)\n", program_name, TROVEL_VERSION);
+    standard_output.print(LICENCE_NOTICE, program_name, program_name);
     exit_program(0);
 }
 
@@ -103,8 +107,7 @@ Masks parse_mode(std::string_view mode)
 
         const char op = current();
         if (op != '+' && op != '-' && op != '=') {
-            std::fprintf(stderr, "%s: Invalid mode\n", program_name);
-            exit_program(1);
+            exit_program(1, [] { std::fprintf(stderr, "%s: Invalid mode\n", program_name); });
         }
         ++at;
 
@@ -121,8 +124,7 @@ Masks parse_mode(std::string_view mode)
         if (at == mode.size())
             return masks;
         if (current() != ',') {
-            std::fprintf(stderr, "%s: Invalid mode.\n", program_name);
-            exit_program(1);
+            exit_program(1, [] { std::fprintf(stderr, "%s: Invalid mode.\n", program_name); });
         }
         ++at;
     }
@@ -149,11 +151,15 @@ int main(int argc, char** argv)
 
     struct stat info { };
     if (stat(argv[2], &info) != 0) {
-        std::fprintf(stderr, "%s: ", program_name);
-        std::perror(argv[2]);
-        exit_program(1);
+        // Closing standard output may change errno.
+        const int error = errno;
+        exit_program(1, [&] {
+            std::fprintf(stderr, "%s: ", program_name);
+            errno = error;
+            std::perror(argv[2]);
+        });
     }
     const unsigned bits = (static_cast<unsigned>(info.st_mode) & ALL_BITS);
-    std::printf("%o\n", (bits | masks.set) & ~masks.clear);
+    standard_output.print("%o\n", (bits | masks.set) & ~masks.clear);
     exit_program(0);
 }

@@ -74,11 +74,10 @@ struct Box {
     std::uint32_t ymax = 0;
 };
 
-// Writes a message to standard error. Standard output goes out first, so that where both
-// streams share a pipe a message that ends the run comes after everything printed before it.
+// Writes a message to standard error. None follows output: the box is printed last, and a
+// message that ends the run goes through exit_program, after the output.
 [[gnu::format(printf, 1, 2)]] void report(const char* format, ...)
 {
-    std::fflush(stdout);
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
@@ -418,22 +417,23 @@ void print_box(const Image& image, const Box& box, std::uint32_t resolution, boo
                 fine[i] -= LOOSE_MARGIN;
         }
     }
-    std::printf("%%%%BoundingBox: %llu %llu %llu %llu\n", static_cast<unsigned long long>(whole[0]),
-        static_cast<unsigned long long>(whole[1]), static_cast<unsigned long long>(whole[2]),
-        static_cast<unsigned long long>(whole[3]));
-    std::printf("%%%%HiResBoundingBox: %f %f %f %f\n", fine[0], fine[1], fine[2], fine[3]);
+    standard_output.print("%%%%BoundingBox: %llu %llu %llu %llu\n",
+        static_cast<unsigned long long>(whole[0]), static_cast<unsigned long long>(whole[1]),
+        static_cast<unsigned long long>(whole[2]), static_cast<unsigned long long>(whole[3]));
+    standard_output.print(
+        "%%%%HiResBoundingBox: %f %f %f %f\n", fine[0], fine[1], fine[2], fine[3]);
 }
 
 // Reads the image from the file `input_name`, or standard input when it is null, and
-// prints its box, or the message that says why there is none. Returns the exit status:
+// prints its box, or the message that says why there is none, and ends the program: status
 // 1 when a read failed, else 0 (faults of the image included).
-int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
+[[noreturn]] void find_bounding_box(const char* input_name, std::uint32_t resolution, bool tight)
 {
     const char* display_name = input_name != nullptr ? input_name : STDIN_NAME;
     FILE* in = input_name != nullptr ? std::fopen(input_name, "r") : stdin;
     if (in == nullptr) {
-        report("%s: ERROR -- could not open file %s\n", PROGRAM_NAME, input_name);
-        return 0;
+        exit_program(
+            0, [&] { report("%s: ERROR -- could not open file %s\n", PROGRAM_NAME, input_name); });
     }
     Image image;
     Box box;
@@ -450,23 +450,24 @@ int find_bounding_box(const char* input_name, std::uint32_t resolution, bool tig
     }
     std::fclose(in);
     if (read_errno == 0)
-        return 0;
-    report("%s: ERROR -- read error on %s: %s\n", PROGRAM_NAME, display_name,
-        std::strerror(read_errno));
-    return 1;
+        exit_program(0);
+    exit_program(1, [&] {
+        report("%s: ERROR -- read error on %s: %s\n", PROGRAM_NAME, display_name,
+            std::strerror(read_errno));
+    });
 }
 
 [[noreturn]] void print_help()
 {
-    std::printf("%s: Version %s\n", PROGRAM_NAME, VERSION_TEXT);
-    std::printf(USAGE_FORMAT, PROGRAM_NAME);
-    std::printf(" -l: loose bounding box (rasterext is expanded by 1 point)\n"
-                " -r: resolution of picture in dpi\n"
-                " -V: version information\n"
-                " -h: this help\n"
-                " rasterext reads a rawppm or rawpbm file and prints out the\n"
-                " bounding box of the image. If no filename is specified\n"
-                " input is read from standard input.\n");
+    standard_output.print("%s: Version %s\n", PROGRAM_NAME, VERSION_TEXT);
+    standard_output.print(USAGE_FORMAT, PROGRAM_NAME);
+    standard_output.print(" -l: loose bounding box (rasterext is expanded by 1 point)\n"
+                          " -r: resolution of picture in dpi\n"
+                          " -V: version information\n"
+                          " -h: this help\n"
+                          " rasterext reads a rawppm or rawpbm file and prints out the\n"
+                          " bounding box of the image. If no filename is specified\n"
+                          " input is read from standard input.\n");
     exit_program(0);
 }
 
@@ -501,14 +502,15 @@ int main(int argc, char** argv)
         } else if (arg == "-l") {
             tight = false;
         } else if (arg == "-V" || arg == "--version") {
-            std::printf("%s: rasterext Version %s\n", PROGRAM_NAME, VERSION_TEXT);
+            standard_output.print("%s: rasterext Version %s\n", PROGRAM_NAME, VERSION_TEXT);
             exit_program(0);
         } else if (arg == "-h" || arg == "--help") {
             print_help();
         } else if (arg.starts_with('-')) {
-            report("%s: ERROR -- unknown option %s\n call %s -h for help on usage\n", PROGRAM_NAME,
-                argv[i], PROGRAM_NAME);
-            exit_program(1);
+            exit_program(1, [&] {
+                report("%s: ERROR -- unknown option %s\n call %s -h for help on usage\n",
+                    PROGRAM_NAME, argv[i], PROGRAM_NAME);
+            });
         } else {
             input_name = argv[i];
         }
@@ -518,10 +520,11 @@ int main(int argc, char** argv)
     if (resolution_text != nullptr) {
         const std::optional<std::uint32_t> given = parse_resolution(resolution_text);
         if (!given) {
-            report("%s: ERROR -- invalid resolution %s\n", PROGRAM_NAME, resolution_text);
-            exit_program(1);
+            exit_program(1, [&] {
+                report("%s: ERROR -- invalid resolution %s\n", PROGRAM_NAME, resolution_text);
+            });
         }
         resolution = *given;
     }
-    exit_program(find_bounding_box(input_name, resolution, tight));
+    find_bounding_box(input_name, resolution, tight);
 }

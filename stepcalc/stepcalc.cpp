@@ -199,9 +199,9 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < count; ++i) {
         const char separator = i + 1 < count ? ' ' : '\n';
         if (results[i].whole)
-            std::printf("%d%c", results[i].number, separator);
+            standard_output.print("%d%c", results[i].number, separator);
         else
-            std::printf("%f%c", static_cast<double>(results[i].step), separator);
+            standard_output.print("%f%c", static_cast<double>(results[i].step), separator);
     }
     exit_program(0);
 }

@@ -83,15 +83,15 @@ FILE* pool_file = nullptr;
 
 [[noreturn]] void print_try_help_and_exit(const char* name)
 {
-    std::fprintf(stderr, "Try `%s --help' for more information.\n", name);
-    exit_program(1);
+    exit_program(1, [&] { std::fprintf(stderr, "Try `%s --help' for more information.\n", name); });
 }
 
 [[noreturn]] void print_help_and_exit(const char* const* lines, const char* address)
 {
     for (; *lines != nullptr; ++lines)
-        std::printf("%s\n", *lines);
-    std::printf("\nEmail bug reports to %s.\n", address != nullptr ? address : BUG_REPORT_ADDRESS);
+        standard_output.print("%s\n", *lines);
+    standard_output.print(
+        "\nEmail bug reports to %s.\n", address != nullptr ? address : BUG_REPORT_ADDRESS);
     exit_program(0);
 }
 
@@ -135,19 +135,19 @@ void init_char_tables()
 
 void put_external(unsigned char code)
 {
-    putc_unlocked(to_external[code], stdout);
+    standard_output.put_char(to_external[code]);
 }
 
 // Ends the listing with `message`; the listing written so far goes out before it.
 [[noreturn]] void fail(const char* message)
 {
-    exit_fatal(1, 0, [&] { std::fprintf(stderr, "%s\n", message); });
+    exit_program(1, [&] { std::fprintf(stderr, "%s\n", message); });
 }
 
 // A read of the pool file failed, which must not pass for its end.
 [[noreturn]] void read_failed(int error)
 {
-    exit_fatal(1, 0,
+    exit_program(1,
         [&] { std::fprintf(stderr, "! Read error on the POOL file: %s\n", std::strerror(error)); });
 }
 
@@ -202,10 +202,10 @@ unsigned char read_pool_byte()
 void list_single_characters()
 {
     for (long k = 0; k < 256; ++k) {
-        std::printf("%ld%s", k, ": \"");
+        standard_output.print("%ld%s", k, ": \"");
         long visible = k;
         if (k < 32 || k > 126) {
-            std::printf("%c%c", to_external['^'], to_external['^']);
+            standard_output.print("%c%c", to_external['^'], to_external['^']);
             if (k < 64) {
                 visible = k + 64;
             } else if (k < 128) {
@@ -221,11 +221,11 @@ void list_single_characters()
         }
         const unsigned char shown = to_external[static_cast<std::size_t>(visible)];
         if (visible == '"')
-            std::printf("%c%c", shown, shown);
+            standard_output.print("%c%c", shown, shown);
         else
-            putc_unlocked(shown, stdout);
+            standard_output.put_char(shown);
         ++char_count;
-        std::fputs("\"\n", stdout);
+        standard_output.put("\"\n", 2);
     }
 }
 
@@ -243,7 +243,7 @@ void list_pool_string(long length)
         if (line_ended(c)) {
             if (c != EOF)
                 std::ungetc(c, pool_file);
-            std::fputs("\"\n", stdout);
+            standard_output.put("\"\n", 2);
             fail("! That POOL line was too short");
         }
         const unsigned char code = to_internal[static_cast<unsigned char>(c)];
@@ -251,7 +251,7 @@ void list_pool_string(long length)
         if (code == '"')
             put_external('"');
     }
-    std::fputs("\"\n", stdout);
+    standard_output.put("\"\n", 2);
 }
 
 [[noreturn]] void list_strings()
@@ -278,7 +278,7 @@ void list_pool_string(long length)
             if (!is_digit_code(high) || !is_digit_code(low))
                 fail("! POOL line doesn't begin with two digits");
             const long length = 10L * (high - '0') + (low - '0');
-            std::printf("%lld%s", string_number, ": \"");
+            standard_output.print("%lld%s", string_number, ": \"");
             char_count += length;
             list_pool_string(length);
             ++string_number;
@@ -289,7 +289,7 @@ void list_pool_string(long length)
     }
     if (!input_exhausted(pool_file))
         fail("! There's junk after the check sum");
-    std::printf("%c%lld%s\n", '(', char_count, " characters in all.)");
+    standard_output.print("%c%lld%s\n", '(', char_count, " characters in all.)");
     exit_program(0);
 }
 

@@ -1,11 +1,12 @@
 // Preloaded into a program built without the sanitizers, makes its allocations fail the way
 // a machine out of memory would: malloc and realloc of at least FAIL_MALLOC_MIN bytes and
 // calloc of at least FAIL_CALLOC_MIN bytes return null with ENOMEM. Everything else goes to
-// the C library's own allocator. With FAIL_WRITE_MAX set, the program's own writes to
-// standard output behave as a pipe's may: the first is interrupted (EINTR) and each takes at
-// most that many bytes. FAIL_CLOSE makes the close of standard output fail as a file system
-// that reports a lost write only then does (ENOSPC); FAIL_FLUSHED makes its flush succeed
-// but leave the error flag that an earlier failed write leaves.
+// the C library's own allocator. With FAIL_WRITE_MAX set, the program's own writes to standard
+// output behave as a pipe's may: the first is interrupted (EINTR) and each takes at most that many
+// bytes; with FAIL_WRITE_ONCE set, the first fails (EIO) and the others succeed. FAIL_CLOSE makes
+// the close of standard output fail as a file system that reports a lost write only then
+// does (ENOSPC); FAIL_FLUSHED makes its flush succeed but leave the error flag that an
+// earlier failed write leaves.
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -65,6 +66,12 @@ ssize_t write(int fd, const void* bytes, std::size_t count)
     using Write = ssize_t (*)(int, const void*, std::size_t);
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a data pointer
     static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    static bool failed = false;
+    if (fd == 1 && !failed && std::getenv("FAIL_WRITE_ONCE") != nullptr) {
+        failed = true;
+        errno = EIO;
+        return -1;
+    }
     const char* text = std::getenv("FAIL_WRITE_MAX");
     if (fd != 1 || text == nullptr)
         return real(fd, bytes, count);

@@ -33,6 +33,10 @@ const TempDir& fixtures()
     dir.write("big.pool", pool + "*123\n");
     dir.write("small.pool", "03abc\n*1\n");
     dir.write("bad.pool", "03ab\n");
+    std::string long_pool = pool;
+    for (int i = 0; i < 6000; ++i)
+        long_pool += "05hello\n";
+    dir.write("long.pool", long_pool + "*123\n");
 
     auto word = [](std::uint32_t w) {
         return std::string{ static_cast<char>(w >> 24), static_cast<char>(w >> 16 & 0xff),
@@ -46,6 +50,7 @@ const TempDir& fixtures()
     dir.write("big.xlt", table);
     dir.write("small.xlt", table.substr(0, std::size_t{ 7 } * 4).replace(12, 4, word(0)));
     dir.write("cut.xlt", table.substr(0, std::size_t{ 40 } * 4));
+    dir.write("big-cut.xlt", table.substr(0, std::size_t{ 20000 } * 4));
 
     auto segment = [](char type, const std::string& data) {
         const auto n = static_cast<std::uint32_t>(data.size());
@@ -60,11 +65,14 @@ const TempDir& fixtures()
     const std::string font = segment(1, "%!FontType1\r") + segment(2, binary) + "\x80\x03";
     dir.write("font.pfb", font);
     dir.write("cut.pfb", font.substr(0, 5000));
+    dir.write("short.pfb", font.substr(0, 300));
 
     std::string text;
     while (text.size() < 300000)
         text += "plain text &U-00e9; more text\n";
     dir.write("text", text);
+    // The first read block ends inside a reference.
+    dir.write("cut.text", std::string(131068, 'a') + "&U-00e9;\n");
 
     dir.write("empty", "");
     std::string stream;
@@ -228,6 +236,12 @@ const Row FULL_DISK[] = {
         .args = { "big.xlt" },
         .err = "xlatdump" + NO_SPACE,
         .status = 1 },
+    // The dump stops at its first lost block, long before the table's cut end.
+    { .name = "XlatdumpLargeCut",
+        .program = "xlatdump",
+        .args = { "big-cut.xlt" },
+        .err = "xlatdump" + NO_SPACE,
+        .status = 1 },
     { .name = "Rasterext",
         .program = "rasterext",
         .args = { "image.pbm" },
@@ -272,6 +286,12 @@ const Row FULL_DISK[] = {
         .program = "fonthex",
         .args = { "small.pool", "/dev/full" },
         .err = "small.pool: not a pfb file.\n",
+        .status = 1 },
+    // The hexadecimal lines still waiting for the file go first, and are lost.
+    { .name = "FonthexFaultAfterLostOutput",
+        .program = "fonthex",
+        .args = { "short.pfb", "/dev/full" },
+        .err = "fonthex" + NO_SPACE + "short.pfb: premature end of file.\n",
         .status = 1 },
     { .name = "EntxlatEmpty",
         .program = "entxlat",
@@ -384,11 +404,28 @@ TEST_P(ReadError, ReportsItsCause)
         EXPECT_EQ(whole.out.substr(0, r.out.size()), r.out);
         EXPECT_TRUE(r.out.empty() || r.out.size() < whole.out.size()) << r.out;
     }
-    if (row.status == 0 && !row.out.empty()) {
+    if (!row.out.empty()) {
         EXPECT_EQ(r.out, row.out);
     }
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.status, row.status);
+}
+
+// A read that fails with a reference cut by the end of the first block: the text before it
+// is written, the reference is not taken for text.
+std::vector<Row> read_errors()
+{
+    std::vector<Row> rows;
+    for (const char* program : { "entxlat", "entxlat5", "entxlats" })
+        rows.push_back({ .name = std::string(program) + "CutReference",
+            .program = program,
+            .stdin_file = "cut.text",
+            .read_at = 2,
+            .out = "\\def\\CNSpreproc{" + std::string(program) + " (Norvane ver. 4.8.4)}"
+                + std::string(131068, 'a'),
+            .err = std::string(program) + ": read error: " + EIO_TEXT + "\n",
+            .status = 1 });
+    return rows;
 }
 
 const Row READ_ERRORS[] = {
@@ -511,6 +548,7 @@ const Row READ_ERRORS[] = {
         .status = 1 },
 };
 INSTANTIATE_TEST_SUITE_P(Programs, ReadError, ::testing::ValuesIn(READ_ERRORS), RowName());
+INSTANTIATE_TEST_SUITE_P(CutReference, ReadError, ::testing::ValuesIn(read_errors()), RowName());
 
 // With standard output and standard error on one pipe, a fatal message comes after the
 // output it follows. The rows give the message and the status; the output is what the
@@ -789,6 +827,14 @@ const Row OUT_OF_RESOURCES[] = {
         .env = { "FAIL_CLOSE=1" },
         .out = "\\def\\CNSpreproc{entxlat" + BANNER_END + "a",
         .err = "entxlat" + NO_SPACE,
+        .status = 1 },
+    // A block whose write fails, and later ones that could go: the run must not end as if
+    // the output were whole, nor write it with a hole.
+    { .name = "StrnumWriteFailsOnce",
+        .program = "strnum",
+        .args = { "long.pool" },
+        .env = { "FAIL_WRITE_ONCE=1" },
+        .err = "strnum: write error: " + EIO_TEXT + "\n",
         .status = 1 },
     // A write lost before the last flush, which succeeds: the error flag still tells.
     { .name = "EntxlatErrorFlag",

@@ -115,8 +115,9 @@ constexpr std::array<NameColumn, OPCODES> NAME_COLUMNS = [] {
 constexpr std::uint32_t FIRST_SHOWN_CHAR = 32;
 constexpr std::uint32_t LAST_SHOWN_CHAR = 126;
 
-// The dump's lines are formatted here (OUT_SIZE bytes) and written in big blocks.
-OutputBlock<OUT_SIZE, char> out;
+// The dump's lines are formatted in standard output's block and written in big blocks.
+Output& out = standard_output;
+static_assert(Output::SIZE == OUT_SIZE);
 
 // The table file, read in blocks.
 constexpr std::size_t IN_SIZE = 1 << 16;
@@ -182,7 +183,7 @@ void put_hex(std::uint64_t value, std::size_t width)
     constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
     const std::size_t count = hex_digit_count(value);
     out.reserve(MAX_FIELD);
-    char* const end = put_blanks(out.end(), count, width) + count;
+    char* const end = put_blanks(out.text_end(), count, width) + count;
     char* at = end;
     do {
         *--at = HEX_DIGITS[value & 0xf];
@@ -210,7 +211,7 @@ void put_dec(std::int64_t value, std::size_t width)
         = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     std::size_t digits = dec_digit_count(magnitude);
     out.reserve(MAX_FIELD);
-    char* at = put_blanks(out.end(), digits + (negative ? 1 : 0), width);
+    char* at = put_blanks(out.text_end(), digits + (negative ? 1 : 0), width);
     if (negative)
         *at++ = '-';
     char* const end = at + digits;
@@ -238,11 +239,9 @@ void put_pair(std::int32_t value, std::size_t hex_width, std::size_t dec_width)
 // Writes the program name, ": fatal: ", the message and ".\n" to standard error; status 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void fatal_message(const char* format, ...)
 {
-    // What was dumped so far goes out first, so a shared terminal shows it before the
-    // message; a lost write is reported then too, while its cause is still known.
     std::va_list args;
     va_start(args, format);
-    exit_fatal(1, out.try_flush(), [&] {
+    exit_program(1, [&] {
         std::fprintf(stderr,
             "%s: fatal: ", trv_def.program_name != nullptr ? trv_def.program_name : "xlatdump");
         std::vfprintf(stderr, format, args);
@@ -397,6 +396,8 @@ int main(int argc, char** argv)
 {
     guard_standard_descriptors();
     set_output_check_name("xlatdump");
+    // A lost write stops the dump: nothing of the rest can reach the output.
+    out.end_at_lost_write();
     trv_set_program_name(argc > 0 ? argv[0] : "xlatdump", "xlatdump");
 
     if (argc < 2)
@@ -410,6 +411,5 @@ int main(int argc, char** argv)
     // The stream stays open; its descriptor is read in blocks.
     static TableFile stream(fileno(xfopen(table_path, "rb")));
     dump_table_file(stream);
-    out.flush();
     exit_program(0);
 }
