@@ -310,144 +310,131 @@ TEST_P(ReadError, ReportsItsCause)
     EXPECT_EQ(r.status, row.status);
 }
 
-// A read that fails with a reference cut by the end of the first block: the text before it
-// is written, the reference is not taken for text.
+// Each row twice: "First", where the first read fails, and "Middle", where read `read_at`
+// (a later one) does.
+std::vector<Row> at_first_and_middle(std::vector<Row> rows)
+{
+    std::vector<Row> both;
+    for (Row& row : rows) {
+        both.push_back(row);
+        both.back().name += "First";
+        both.back().read_at = 1;
+        row.name += "Middle";
+        both.push_back(row);
+    }
+    return both;
+}
+
+std::string read_error(const std::string& program)
+{
+    return program + ": read error: " + EIO_TEXT + "\n";
+}
+
 std::vector<Row> read_errors()
 {
-    std::vector<Row> rows;
-    for (const char* program : { "entxlat", "entxlat5", "entxlats" })
-        rows.push_back({ .name = std::string(program) + "CutReference",
+    std::vector<Row> rows = at_first_and_middle({
+        { .name = "Mxorder",
+            .program = "mxorder",
+            .stdin_file = "big.mx",
+            .read_at = 2,
+            .err = read_error("mxorder"),
+            .status = 1 },
+        { .name = "Entxlat",
+            .program = "entxlat",
+            .stdin_file = "text",
+            .read_at = 2,
+            .err = read_error("entxlat"),
+            .status = 1 },
+        { .name = "Strnum",
+            .program = "strnum",
+            .args = { "big.pool" },
+            .stdin_file = "big.pool",
+            .read_at = 3,
+            .err = "! Read error on the POOL file: " + EIO_TEXT + "\n",
+            .status = 1 },
+        { .name = "Xlatdump",
+            .program = "xlatdump",
+            .args = { "big.xlt" },
+            .stdin_file = "big.xlt",
+            .read_at = 2,
+            .err = "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n",
+            .status = 1 },
+        { .name = "Rasterext",
+            .program = "rasterext",
+            .args = { "image.pbm" },
+            .stdin_file = "image.pbm",
+            .read_at = 3,
+            .err = "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n",
+            .status = 1 },
+    });
+    rows.insert(rows.end(),
+        {
+            { .name = "EntxlatsMiddle",
+                .program = "entxlats",
+                .stdin_file = "text",
+                .read_at = 2,
+                .err = read_error("entxlats"),
+                .status = 1 },
+            // idxmerge warns about a file it can't read, writes the master index of the rest, and
+            // succeeds.
+            { .name = "IdxmergeListingFirst",
+                .program = "idxmerge",
+                .args = { "big.lst" },
+                .stdin_file = "big.lst",
+                .read_at = 1,
+                .err = "idxmerge: Couldn't read file big.lst!\n" },
+            { .name = "IdxmergeIndexMiddle",
+                .program = "idxmerge",
+                .args = { "big.lst" },
+                .stdin_file = "big.idx",
+                .read_at = 2,
+                .err = "idxmerge: Couldn't read file big.idx!\n" },
+            // The line that the failed read cut short is dropped, and the next listing is read.
+            { .name = "IdxmergeIndexCutLine",
+                .program = "idxmerge",
+                .args = { "cut.lst", "small.lst" },
+                .stdin_file = "cut.idx",
+                .read_at = 2,
+                .out = "\\input idxmergemac\n\\I{a}\\unskip, {\\sc CUT}~1.\n"
+                       "\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n",
+                .err = "idxmerge: Couldn't read file cut.idx!\n" },
+            // Data after the image, more than one read of it: the box is not written.
+            { .name = "RasterextAfterImage",
+                .program = "rasterext",
+                .args = { "trailing.pbm" },
+                .stdin_file = "trailing.pbm",
+                .read_at = 2,
+                .err = "rasterext: ERROR -- read error on trailing.pbm: " + EIO_TEXT + "\n",
+                .status = 1 },
+            { .name = "FonthexFirst",
+                .program = "fonthex",
+                .args = { "font.pfb", "out.pfa" },
+                .stdin_file = "font.pfb",
+                .read_at = 1,
+                .err = "font.pfb: read error: " + EIO_TEXT + ".\n",
+                .status = 1 },
+            { .name = "FonthexMiddle",
+                .program = "fonthex",
+                .args = { "-v", "font.pfb", "out.pfa" },
+                .stdin_file = "font.pfb",
+                .read_at = 3,
+                .err = "font.pfb: read error: " + EIO_TEXT + ".\n",
+                .status = 1 },
+        });
+    // A read that fails with a reference cut by the end of the first block: the text before
+    // it is written, the reference is not taken for text.
+    for (const std::string program : { "entxlat", "entxlat5", "entxlats" })
+        rows.push_back({ .name = program + "CutReference",
             .program = program,
             .stdin_file = "cut.text",
             .read_at = 2,
-            .out = "\\def\\CNSpreproc{" + std::string(program) + " (Norvane ver. 4.8.4)}"
-                + std::string(131068, 'a'),
-            .err = std::string(program) + ": read error: " + EIO_TEXT + "\n",
+            .out
+            = "\\def\\CNSpreproc{" + program + " (Norvane ver. 4.8.4)}" + std::string(131068, 'a'),
+            .err = read_error(program),
             .status = 1 });
     return rows;
 }
-
-const Row READ_ERRORS[] = {
-    { .name = "MxorderFirst",
-        .program = "mxorder",
-        .stdin_file = "big.mx",
-        .read_at = 1,
-        .err = "mxorder: read error: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "MxorderMiddle",
-        .program = "mxorder",
-        .stdin_file = "big.mx",
-        .read_at = 2,
-        .err = "mxorder: read error: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "EntxlatFirst",
-        .program = "entxlat",
-        .stdin_file = "text",
-        .read_at = 1,
-        .err = "entxlat: read error: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "EntxlatMiddle",
-        .program = "entxlat",
-        .stdin_file = "text",
-        .read_at = 2,
-        .err = "entxlat: read error: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "EntxlatsMiddle",
-        .program = "entxlats",
-        .stdin_file = "text",
-        .read_at = 2,
-        .err = "entxlats: read error: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "StrnumFirst",
-        .program = "strnum",
-        .args = { "big.pool" },
-        .stdin_file = "big.pool",
-        .read_at = 1,
-        .err = "! Read error on the POOL file: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "StrnumMiddle",
-        .program = "strnum",
-        .args = { "big.pool" },
-        .stdin_file = "big.pool",
-        .read_at = 3,
-        .err = "! Read error on the POOL file: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "XlatdumpFirst",
-        .program = "xlatdump",
-        .args = { "big.xlt" },
-        .stdin_file = "big.xlt",
-        .read_at = 1,
-        .err = "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n",
-        .status = 1 },
-    { .name = "XlatdumpMiddle",
-        .program = "xlatdump",
-        .args = { "big.xlt" },
-        .stdin_file = "big.xlt",
-        .read_at = 2,
-        .err = "xlatdump: fatal: Read error: " + EIO_TEXT + ".\n",
-        .status = 1 },
-    // idxmerge warns about a file it can't read, writes the master index of the rest, and
-    // succeeds.
-    { .name = "IdxmergeListingFirst",
-        .program = "idxmerge",
-        .args = { "big.lst" },
-        .stdin_file = "big.lst",
-        .read_at = 1,
-        .err = "idxmerge: Couldn't read file big.lst!\n" },
-    { .name = "IdxmergeIndexMiddle",
-        .program = "idxmerge",
-        .args = { "big.lst" },
-        .stdin_file = "big.idx",
-        .read_at = 2,
-        .err = "idxmerge: Couldn't read file big.idx!\n" },
-    // The line that the failed read cut short is dropped, and the next listing is read.
-    { .name = "IdxmergeIndexCutLine",
-        .program = "idxmerge",
-        .args = { "cut.lst", "small.lst" },
-        .stdin_file = "cut.idx",
-        .read_at = 2,
-        .out = "\\input idxmergemac\n\\I{a}\\unskip, {\\sc CUT}~1.\n"
-               "\\I\\\\{buffer}\\unskip, {\\sc SMALL}~3, 7.\n\\fin\n",
-        .err = "idxmerge: Couldn't read file cut.idx!\n" },
-    { .name = "RasterextFirst",
-        .program = "rasterext",
-        .args = { "image.pbm" },
-        .stdin_file = "image.pbm",
-        .read_at = 1,
-        .err = "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "RasterextMiddle",
-        .program = "rasterext",
-        .args = { "image.pbm" },
-        .stdin_file = "image.pbm",
-        .read_at = 3,
-        .err = "rasterext: ERROR -- read error on image.pbm: " + EIO_TEXT + "\n",
-        .status = 1 },
-    // Data after the image, more than one read of it: the box is not written.
-    { .name = "RasterextAfterImage",
-        .program = "rasterext",
-        .args = { "trailing.pbm" },
-        .stdin_file = "trailing.pbm",
-        .read_at = 2,
-        .err = "rasterext: ERROR -- read error on trailing.pbm: " + EIO_TEXT + "\n",
-        .status = 1 },
-    { .name = "FonthexFirst",
-        .program = "fonthex",
-        .args = { "font.pfb", "out.pfa" },
-        .stdin_file = "font.pfb",
-        .read_at = 1,
-        .err = "font.pfb: read error: " + EIO_TEXT + ".\n",
-        .status = 1 },
-    { .name = "FonthexMiddle",
-        .program = "fonthex",
-        .args = { "-v", "font.pfb", "out.pfa" },
-        .stdin_file = "font.pfb",
-        .read_at = 3,
-        .err = "font.pfb: read error: " + EIO_TEXT + ".\n",
-        .status = 1 },
-};
-INSTANTIATE_TEST_SUITE_P(Programs, ReadError, ::testing::ValuesIn(READ_ERRORS), RowName());
-INSTANTIATE_TEST_SUITE_P(CutReference, ReadError, ::testing::ValuesIn(read_errors()), RowName());
+INSTANTIATE_TEST_SUITE_P(Programs, ReadError, ::testing::ValuesIn(read_errors()), RowName());
 
 // With standard output and standard error on one pipe, a fatal message comes after the
 // output it follows. The rows give the message and the status; the output is what the
