@@ -110,8 +110,9 @@ std::string check_round_trip(std::string_view pfb, std::string_view pfa)
     }
 }
 
-// A conversion of f.pfb into f.pfa: the row's input is the bytes of f.pfb, and `pfa` is
-// what f.pfa must hold afterwards (left out: nothing).
+// A conversion of f.pfb into f.pfa: the row's input is the bytes of f.pfb, its arguments
+// (left out: f.pfb alone) name it, and `pfa` is what f.pfa must hold afterwards (left out:
+// nothing).
 struct Conversion {
     Row row;
     std::string pfa = {};
@@ -137,7 +138,8 @@ TEST_P(Convert, WritesOutputFile)
     const Conversion& c = GetParam();
     TempDir dir;
     dir.write("f.pfb", c.row.input);
-    expect_run(fonthex(dir, c.row.args), c.row);
+    expect_run(
+        fonthex(dir, c.row.args.empty() ? std::vector<std::string>{ "f.pfb" } : c.row.args), c.row);
     EXPECT_EQ(read_file(dir.file("f.pfa")), c.pfa);
 }
 
@@ -151,30 +153,22 @@ const std::string B256 = [] {
 }();
 
 const Conversion LINE_LAYOUT[] = {
-    { .row = { .name = "Empty", .args = { "f.pfb" }, .input = segment(2, "") + END }, .pfa = "\n" },
-    { .row = { .name = "TwentyNine",
-          .args = { "f.pfb" },
-          .input = segment(2, B30.substr(0, 29)) + END },
+    { .row = { .name = "Empty", .input = segment(2, "") + END }, .pfa = "\n" },
+    { .row = { .name = "TwentyNine", .input = segment(2, B30.substr(0, 29)) + END },
         .pfa = hex(B30.substr(0, 29)) + "\n" },
-    { .row = { .name = "ThirtyEndsWithEmptyLine",
-          .args = { "f.pfb" },
-          .input = segment(2, B30) + END },
+    { .row = { .name = "ThirtyEndsWithEmptyLine", .input = segment(2, B30) + END },
         .pfa = hex(B30) + "\n\n" },
-    { .row = { .name = "ThirtyOne",
-          .args = { "f.pfb" },
-          .input = segment(2, B61.substr(0, 31)) + END },
+    { .row = { .name = "ThirtyOne", .input = segment(2, B61.substr(0, 31)) + END },
         .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)) + "\n" },
-    { .row = { .name = "Sixty", .args = { "f.pfb" }, .input = segment(2, B61.substr(0, 60)) + END },
+    { .row = { .name = "Sixty", .input = segment(2, B61.substr(0, 60)) + END },
         .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 30)) + "\n\n" },
-    { .row = { .name = "SixtyOne", .args = { "f.pfb" }, .input = segment(2, B61) + END },
+    { .row = { .name = "SixtyOne", .input = segment(2, B61) + END },
         .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 30)) + "\n" + hex(B61.substr(60))
             + "\n" },
     { .row = { .name = "CountRestartsEverySegment",
-          .args = { "f.pfb" },
           .input = segment(2, B61.substr(0, 20)) + segment(2, B30) + END },
         .pfa = hex(B61.substr(0, 20)) + "\n" + hex(B30) + "\n\n" },
     { .row = { .name = "EveryByteValueLowerCase",
-          .args = { "f.pfb" },
           .input = segment(2, B256.substr(0, 30)) + segment(2, B256.substr(240)) + END },
         .pfa = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d\n\n"
                "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff\n" },
@@ -182,24 +176,16 @@ const Conversion LINE_LAYOUT[] = {
 INSTANTIATE_TEST_SUITE_P(LineLayout, Convert, ::testing::ValuesIn(LINE_LAYOUT), CaseName());
 
 const Conversion TEXT[] = {
-    { .row = { .name = "CopiedWithoutAdditions",
-          .args = { "f.pfb" },
-          .input = segment(1, "%!PS-Font\nend") + END },
+    { .row = { .name = "CopiedWithoutAdditions", .input = segment(1, "%!PS-Font\nend") + END },
         .pfa = "%!PS-Font\nend" },
-    { .row = { .name = "CarriageReturnBecomesLineFeed",
-          .args = { "f.pfb" },
-          .input = segment(1, "a\rb\r") + END },
+    { .row = { .name = "CarriageReturnBecomesLineFeed", .input = segment(1, "a\rb\r") + END },
         .pfa = "a\nb\n" },
-    { .row = { .name = "CrLfBecomesTwoLineFeeds",
-          .args = { "f.pfb" },
-          .input = segment(1, "a\r\nb") + END },
+    { .row = { .name = "CrLfBecomesTwoLineFeeds", .input = segment(1, "a\r\nb") + END },
         .pfa = "a\n\nb" },
     { .row = { .name = "AnyOtherByteUnchanged",
-          .args = { "f.pfb" },
           .input = segment(1, std::string("\0\xff\x0b\x0c\x8d", 5)) + END },
         .pfa = std::string("\0\xff\x0b\x0c\x8d", 5) },
     { .row = { .name = "TextBinaryText",
-          .args = { "f.pfb" },
           .input = segment(1, "head\r") + segment(2, "\xde\xad") + segment(1, "tail\r") + END },
         .pfa = "head\ndead\ntail\n" },
 };
@@ -234,17 +220,14 @@ INSTANTIATE_TEST_SUITE_P(Verbose, Convert, ::testing::ValuesIn(VERBOSE), CaseNam
 
 const Conversion ENDINGS[] = {
     { .row = { .name = "BytesAfterEndSegmentIgnored",
-          .args = { "f.pfb" },
           .input = segment(1, "x") + END + le32(7) + "garbage" + segment(2, "zz") },
         .pfa = "x" },
     { .row = { .name = "NoEndSegmentConvertsThenFails",
-          .args = { "f.pfb" },
           .input = segment(1, "x") + segment(2, "y"),
           .err = "f.pfb: not a pfb file.\n",
           .status = 1 },
         .pfa = "x79\n" },
     { .row = { .name = "EmptyInputLeavesEmptyOutput",
-          .args = { "f.pfb" },
           .err = "f.pfb: not a pfb file.\n",
           .status = 1 } },
     { .row = { .name = "AsciiFontIsNotPfb",
@@ -253,7 +236,6 @@ const Conversion ENDINGS[] = {
           .err = "f.pfb: not a pfb file.\n",
           .status = 1 } },
     { .row = { .name = "BadMarkerAfterSegment",
-          .args = { "f.pfb" },
           .input = segment(1, "ok") + "\x81\x01",
           .err = "f.pfb: not a pfb file.\n",
           .status = 1 },
@@ -266,12 +248,10 @@ const Conversion ENDINGS[] = {
           .status = 1 },
         .pfa = "a" },
     { .row = { .name = "TypeFour",
-          .args = { "f.pfb" },
           .input = segment(4, "xyz") + END,
           .err = "Unknown field type: 4\n",
           .status = 1 } },
     { .row = { .name = "TypeByte255",
-          .args = { "f.pfb" },
           .input = std::string("\x80\xff") + END,
           .err = "Unknown field type: 255\n",
           .status = 1 } },
@@ -288,18 +268,15 @@ const Conversion TRUNCATED[] = {
           .err = "f.pfb: premature end of file.\n",
           .status = 1 } },
     { .row = { .name = "ThreeLengthBytes",
-          .args = { "f.pfb" },
           .input = std::string("\x80\x01\x05\x00\x00", 5),
           .err = "f.pfb: premature end of file.\n",
           .status = 1 } },
     { .row = { .name = "TextCutShort",
-          .args = { "f.pfb" },
           .input = header(1, 10) + "ab\rc",
           .err = "f.pfb: premature end of file.\n",
           .status = 1 },
         .pfa = "ab\nc" },
     { .row = { .name = "BinaryCutShortAfterFullLine",
-          .args = { "f.pfb" },
           .input = header(2, 40) + B61.substr(0, 31),
           .err = "f.pfb: premature end of file.\n",
           .status = 1 },
@@ -312,7 +289,6 @@ const Conversion TRUNCATED[] = {
           .status = 1 },
         .pfa = "ab" },
     { .row = { .name = "EndSegmentDoesNotRescue",
-          .args = { "f.pfb" },
           .input = header(1, 20) + END,
           .err = "f.pfb: premature end of file.\n",
           .status = 1 },

@@ -79,87 +79,51 @@ const std::string USAGE_TEXT = "stepcalc (rastrum) version 1.8 (Quillset 2021)\n
                                "\n"
                                "Email bug reports to quillset-bugs@quillset.org.\n";
 
+// A run that stops at the option letter `letter`, or at the value `value` that has no
+// result.
+Row invalid_option(std::string name, std::vector<std::string> args, const std::string& letter)
+{
+    return { .name = std::move(name),
+        .args = std::move(args),
+        .err = "stepcalc: " + letter + " invalid option\n",
+        .status = 1 };
+}
+
+Row no_result(std::string name, std::vector<std::string> args, const std::string& value)
+{
+    return { .name = std::move(name),
+        .args = std::move(args),
+        .err = "stepcalc: " + value + ": no result for this value\n",
+        .status = 1 };
+}
+
 const Row OPTIONS[] = {
     { .name = "NoArguments", .err = USAGE_TEXT, .status = 1 },
     { .name = "OnlyReverse", .args = { "-r" }, .err = USAGE_TEXT, .status = 1 },
     { .name = "OnlyBase", .args = { "-R", "600" }, .err = USAGE_TEXT, .status = 1 },
     { .name = "OnlyDash", .args = { "-" }, .err = USAGE_TEXT, .status = 1 },
-    { .name = "InvalidLetter",
-        .args = { "-x", "1" },
-        .err = "stepcalc: x invalid option\n",
-        .status = 1 },
-    { .name = "InvalidAfterReverse",
-        .args = { "-rx", "1" },
-        .err = "stepcalc: x invalid option\n",
-        .status = 1 },
-    { .name = "DotOfMinusHalf",
-        .args = { "-.5" },
-        .err = "stepcalc: . invalid option\n",
-        .status = 1 },
-    { .name = "DoubleDash",
-        .args = { "--", "1" },
-        .err = "stepcalc: - invalid option\n",
-        .status = 1 },
-    { .name = "InvalidBeforeMissingValues",
-        .args = { "-r", "-q" },
-        .err = "stepcalc: q invalid option\n",
-        .status = 1 },
-    { .name = "BaseAtVeryEnd",
-        .args = { "-R" },
-        .err = "stepcalc: R invalid option\n",
-        .status = 1 },
-    { .name = "BaseAtEndOfGroup",
-        .args = { "-r", "-rR" },
-        .err = "stepcalc: R invalid option\n",
-        .status = 1 },
+    invalid_option("InvalidLetter", { "-x", "1" }, "x"),
+    invalid_option("InvalidAfterReverse", { "-rx", "1" }, "x"),
+    invalid_option("DotOfMinusHalf", { "-.5" }, "."),
+    invalid_option("DoubleDash", { "--", "1" }, "-"),
+    invalid_option("InvalidBeforeMissingValues", { "-r", "-q" }, "q"),
+    invalid_option("BaseAtVeryEnd", { "-R" }, "R"),
+    invalid_option("BaseAtEndOfGroup", { "-r", "-rR" }, "R"),
 };
 INSTANTIATE_TEST_SUITE_P(Options, Stepcalc, ::testing::ValuesIn(OPTIONS), RowName());
 
 const Row NO_RESULT[] = {
-    { .name = "ZeroResolution",
-        .args = { "-r", "0" },
-        .err = "stepcalc: 0: no result for this value\n",
-        .status = 1 },
-    { .name = "NegativeResolution",
-        .args = { "-r", "-5" },
-        .err = "stepcalc: -5: no result for this value\n",
-        .status = 1 },
-    { .name = "ResolutionBelowSingle",
-        .args = { "-r", "1e-46" },
-        .err = "stepcalc: 1e-46: no result for this value\n",
-        .status = 1 },
-    { .name = "ZeroBaseReverse",
-        .args = { "-rR0", "300" },
-        .err = "stepcalc: 300: no result for this value\n",
-        .status = 1 },
-    { .name = "FirstStepTooLarge",
-        .args = { "86.58" },
-        .err = "stepcalc: 86.58: no result for this value\n",
-        .status = 1 },
-    { .name = "NotANumber",
-        .args = { "nan" },
-        .err = "stepcalc: nan: no result for this value\n",
-        .status = 1 },
-    { .name = "BaseRoundedUpPastInt",
-        .args = { "-R2147483584", "0" },
-        .err = "stepcalc: 0: no result for this value\n",
-        .status = 1 },
-    { .name = "NegativeBasePastInt",
-        .args = { "-R-2147483777", "0" },
-        .err = "stepcalc: 0: no result for this value\n",
-        .status = 1 },
-    { .name = "BaseBeyondSingle",
-        .args = { "-R", "1e39", "0" },
-        .err = "stepcalc: 0: no result for this value\n",
-        .status = 1 },
-    { .name = "NothingPrintedBeforeFailure",
-        .args = { "1", "2", "1e10", "3" },
-        .err = "stepcalc: 1e10: no result for this value\n",
-        .status = 1 },
-    { .name = "FirstFailureNamed",
-        .args = { "-r", "300", "0", "-1" },
-        .err = "stepcalc: 0: no result for this value\n",
-        .status = 1 },
+    no_result("ZeroResolution", { "-r", "0" }, "0"),
+    no_result("NegativeResolution", { "-r", "-5" }, "-5"),
+    no_result("ResolutionBelowSingle", { "-r", "1e-46" }, "1e-46"),
+    no_result("ZeroBaseReverse", { "-rR0", "300" }, "300"),
+    no_result("FirstStepTooLarge", { "86.58" }, "86.58"),
+    no_result("NotANumber", { "nan" }, "nan"),
+    no_result("BaseRoundedUpPastInt", { "-R2147483584", "0" }, "0"),
+    no_result("NegativeBasePastInt", { "-R-2147483777", "0" }, "0"),
+    no_result("BaseBeyondSingle", { "-R", "1e39", "0" }, "0"),
+    no_result("NothingPrintedBeforeFailure", { "1", "2", "1e10", "3" }, "1e10"),
+    no_result("FirstFailureNamed", { "-r", "300", "0", "-1" }, "0"),
 };
 INSTANTIATE_TEST_SUITE_P(NoResult, Stepcalc, ::testing::ValuesIn(NO_RESULT), RowName());
 

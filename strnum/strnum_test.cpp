@@ -85,13 +85,15 @@ TEST_P(Runs, ListExactly)
 }
 
 // The rows of a table of pool files: strnum is given p.pool, which holds the row's input,
-// and lists the 256 single-character strings before the row's output.
+// and lists the 256 single-character strings before the row's output; a row with a message
+// fails with status 1.
 template <std::size_t N> std::vector<Row> pool_files(const Row (&table)[N])
 {
     std::vector<Row> rows(std::begin(table), std::end(table));
     for (Row& row : rows) {
         row.args = { "p.pool" };
         row.out = HEADER + row.out;
+        row.status = row.err.empty() ? 0 : 1;
     }
     return rows;
 }
@@ -103,7 +105,7 @@ const std::string NOT_TWO_DIGITS = "! POOL line doesn't begin with two digits\n"
 const std::string TOO_SHORT = "! That POOL line was too short\n";
 
 const Row POOLS[] = {
-    { .name = "Empty", .err = CANT_READ, .status = 1 },
+    { .name = "Empty", .err = CANT_READ },
     { .name = "ChecksumOnly", .input = "*123456789\n", .out = in_all(706) },
     { .name = "ChecksumWithoutLineFeed", .input = "*123456789", .out = in_all(706) },
     { .name = "Numbered",
@@ -139,59 +141,36 @@ const Row POOLS[] = {
     { .name = "LoneAsteriskCarriageReturn", .input = "*\r", .out = in_all(706) },
     { .name = "LoneAsteriskCarriageReturnLineFeed", .input = "*\r\n", .out = in_all(706) },
     // The line after a lone asterisk used to be swallowed as the rest of the check sum.
-    { .name = "StringAfterLoneAsterisk", .input = "*\n05hello\n", .err = JUNK, .status = 1 },
-    { .name = "StringAfterLoneAsteriskCarriageReturn",
-        .input = "*\r05hello\r",
-        .err = JUNK,
-        .status = 1 },
-    { .name = "EmptyLineAfterLoneAsterisk", .input = "*\n\n", .err = JUNK, .status = 1 },
-    { .name = "JunkAfterChecksum",
-        .input = "01a\n*123\nx",
-        .out = "256: \"a\"\n",
-        .err = JUNK,
-        .status = 1 },
-    { .name = "EmptyLineAfterChecksum", .input = "*123\n\n", .err = JUNK, .status = 1 },
-    { .name = "SecondCarriageReturnAfterChecksum", .input = "*123\r\r", .err = JUNK, .status = 1 },
-    { .name = "NoChecksum",
-        .input = "02ab\n",
-        .out = "256: \"ab\"\n",
-        .err = NO_CHECKSUM,
-        .status = 1 },
-    { .name = "NoChecksumNoLineFeed",
-        .input = "02ab",
-        .out = "256: \"ab\"\n",
-        .err = NO_CHECKSUM,
-        .status = 1 },
-    { .name = "LetterFirst", .input = "a1x\n*1\n", .err = NOT_TWO_DIGITS, .status = 1 },
-    { .name = "LetterSecond", .input = "1ax\n*1\n", .err = NOT_TWO_DIGITS, .status = 1 },
+    { .name = "StringAfterLoneAsterisk", .input = "*\n05hello\n", .err = JUNK },
+    { .name = "StringAfterLoneAsteriskCarriageReturn", .input = "*\r05hello\r", .err = JUNK },
+    { .name = "EmptyLineAfterLoneAsterisk", .input = "*\n\n", .err = JUNK },
+    { .name = "JunkAfterChecksum", .input = "01a\n*123\nx", .out = "256: \"a\"\n", .err = JUNK },
+    { .name = "EmptyLineAfterChecksum", .input = "*123\n\n", .err = JUNK },
+    { .name = "SecondCarriageReturnAfterChecksum", .input = "*123\r\r", .err = JUNK },
+    { .name = "NoChecksum", .input = "02ab\n", .out = "256: \"ab\"\n", .err = NO_CHECKSUM },
+    { .name = "NoChecksumNoLineFeed", .input = "02ab", .out = "256: \"ab\"\n", .err = NO_CHECKSUM },
+    { .name = "LetterFirst", .input = "a1x\n*1\n", .err = NOT_TWO_DIGITS },
+    { .name = "LetterSecond", .input = "1ax\n*1\n", .err = NOT_TWO_DIGITS },
     { .name = "OneDigitThenLineEnd",
         .input = "01a\n5\n*1\n",
         .out = "256: \"a\"\n",
-        .err = NOT_TWO_DIGITS,
-        .status = 1 },
-    { .name = "OneDigitThenEndOfFile", .input = "5", .err = NOT_TWO_DIGITS, .status = 1 },
-    { .name = "EmptyLine", .input = "\n*1\n", .err = NOT_TWO_DIGITS, .status = 1 },
-    { .name = "AsteriskSecond", .input = "1*\n", .err = NOT_TWO_DIGITS, .status = 1 },
+        .err = NOT_TWO_DIGITS },
+    { .name = "OneDigitThenEndOfFile", .input = "5", .err = NOT_TWO_DIGITS },
+    { .name = "EmptyLine", .input = "\n*1\n", .err = NOT_TWO_DIGITS },
+    { .name = "AsteriskSecond", .input = "1*\n", .err = NOT_TWO_DIGITS },
     { .name = "ShortAtLineFeed",
         .input = "05abc\n*1\n",
         .out = "256: \"abc\"\n",
-        .err = TOO_SHORT,
-        .status = 1 },
+        .err = TOO_SHORT },
     { .name = "ShortAtCarriageReturn",
         .input = "05ab\rcde\n*1\n",
         .out = "256: \"ab\"\n",
-        .err = TOO_SHORT,
-        .status = 1 },
+        .err = TOO_SHORT },
     { .name = "ShortAtEndOfFile",
         .input = "01a\n03xy",
         .out = "256: \"a\"\n257: \"xy\"\n",
-        .err = TOO_SHORT,
-        .status = 1 },
-    { .name = "ShortByNothing",
-        .input = "01\n",
-        .out = "256: \"\"\n",
-        .err = TOO_SHORT,
-        .status = 1 },
+        .err = TOO_SHORT },
+    { .name = "ShortByNothing", .input = "01\n", .out = "256: \"\"\n", .err = TOO_SHORT },
 };
 INSTANTIATE_TEST_SUITE_P(Pools, Runs, ::testing::ValuesIn(pool_files(POOLS)), RowName());
 

@@ -191,60 +191,57 @@ const std::string HIGH_OCTET = "xlatdump: fatal: First octet > 127.\n";
 const std::string MANY_TABLES = "xlatdump: fatal: Too many tables.\n";
 const std::string MANY_STATES = "xlatdump: fatal: Too many states.\n";
 
-const Row FAILURES[] = {
-    { .name = "EmptyFile", .err = EARLY_END, .status = 1 },
-    { .name = "ThreeOctets", .input = std::string("\0\0\0", 3), .err = EARLY_END, .status = 1 },
-    { .name = "HighFirstOctetAlone", .input = "\x80", .err = HIGH_OCTET, .status = 1 },
-    { .name = "HighFirstOctetWholeWord",
-        .input = words({ 0xff000007 }),
-        .err = HIGH_OCTET,
-        .status = 1 },
+// Each of these ends with its fatal message and status 1.
+std::vector<Row> failing(std::vector<Row> rows)
+{
+    for (Row& row : rows)
+        row.status = 1;
+    return rows;
+}
+
+const std::vector<Row> FAILURES = failing({
+    { .name = "EmptyFile", .err = EARLY_END },
+    { .name = "ThreeOctets", .input = std::string("\0\0\0", 3), .err = EARLY_END },
+    { .name = "HighFirstOctetAlone", .input = "\x80", .err = HIGH_OCTET },
+    { .name = "HighFirstOctetWholeWord", .input = words({ 0xff000007 }), .err = HIGH_OCTET },
     { .name = "HeaderCutShort",
         .input = words({ 7, 1, 2 }) + std::string("\0\0", 2),
         .out = "ctp_length     :   7(  7)\n"
                "real_ctp_length:   0(  0)\n"
                "ctp_input      :   1(  1)\n"
                "ctp_output     :   2(  2)\n",
-        .err = EARLY_END,
-        .status = 1 },
+        .err = EARLY_END },
     { .name = "TableLengthMissing",
         .input = words({ 8, 0, 0, 2, 2, 0, 0, 1 }),
         .out = header_lines(8, 0, 0, 2, 2, 0, 0) + "Table  0( 0):   1(  1)entries\n",
-        .err = EARLY_END,
-        .status = 1 },
+        .err = EARLY_END },
     { .name = "TableEntryHighOctet",
         .input = words({ 9, 0, 0, 1, 1, 0, 0, 2, 5, 0x80000000 }),
         .out = header_lines(9, 0, 0, 1, 1, 0, 0) + "Table  0( 0):   2(  2)entries\n\n"
             + "Table  0( 0), entry   0(  0):  5(  5)\n",
-        .err = HIGH_OCTET,
-        .status = 1 },
+        .err = HIGH_OCTET },
     { .name = "InstructionCutShort",
         .input = words({ 9, 0, 0, 0, 0, 1, 1, 2, op(1, 65) }) + "\x01",
         .out = header_lines(9, 0, 0, 0, 0, 1, 1) + "State  0( 0):   2(  2) entries\n\n"
             + "State  0( 0), entry   0(  0): XFR_RIGHT_OUTPUT    41( 65,`A')\n",
-        .err = EARLY_END,
-        .status = 1 },
+        .err = EARLY_END },
     { .name = "HundredTables",
         .input = words({ 7, 0, 0, 100, 0, 0, 0 }),
         .out = header_lines(7, 0, 0, 100, 0, 0, 0),
-        .err = MANY_TABLES,
-        .status = 1 },
+        .err = MANY_TABLES },
     { .name = "HundredStates",
         .input = words({ 7, 0, 0, 0, 0, 100, 0 }),
         .out = header_lines(7, 0, 0, 0, 0, 100, 0),
-        .err = MANY_STATES,
-        .status = 1 },
+        .err = MANY_STATES },
     { .name = "TablesCheckedBeforeStates",
         .input = words({ 7, 0, 0, 100, 0, 100, 0 }),
         .out = header_lines(7, 0, 0, 100, 0, 100, 0),
-        .err = MANY_TABLES,
-        .status = 1 },
+        .err = MANY_TABLES },
     { .name = "StatesOverWithTablesAtLimit",
         .input = words({ 7, 0, 0, 99, 0, 0x7fffffff, 0 }),
         .out = header_lines(7, 0, 0, 99, 0, 0x7fffffff, 0),
-        .err = MANY_STATES,
-        .status = 1 },
-};
+        .err = MANY_STATES },
+});
 INSTANTIATE_TEST_SUITE_P(Failures, TableFile, ::testing::ValuesIn(FAILURES), RowName());
 
 // 99 tables and 99 states are accepted, each with one entry, so every slot of both count
