@@ -9,36 +9,45 @@ tiny="$DATA/startup"
 rm -rf "$tiny"
 cp -a examples "$tiny"
 (cd "$tiny/fonthex" && bash make-font.sh >/dev/null)
-STARTUP_RUNS=${STARTUP_RUNS:-300}
+STARTUP_RUNS=${STARTUP_RUNS:-100}
+STARTUP_ROUNDS=${STARTUP_ROUNDS:-5}
 
-# cpu_ms DIR INPUT COMMAND...: the command's mean CPU time in ms and its page faults, run
-# in DIR with INPUT on standard input.
-cpu_ms() {
-  local dir=$1 input=$2
-  shift 2
-  (cd "$dir" && perf stat -x, -e task-clock,page-faults -r "$STARTUP_RUNS" "$@" \
-    <"$input" >/dev/null 2>"$DATA/startup.perf")
-  awk -F, '$3 == "task-clock" { ms = $1 } $3 == "page-faults" { pf = $1 }
-    END { printf "%6.2f ms %5d faults", ms, pf }' "$DATA/startup.perf"
-}
+# Each line: the example's folder, standard input, the program and its arguments; the
+# first is the reference.
+commands=(
+  ". /dev/null /bin/true"
+  "idxmerge /dev/null $BIN/idxmerge notes.lst"
+  "mxorder chapter.mx $BIN/mxorder"
+  "strnum /dev/null $BIN/strnum messages"
+  "xlatdump /dev/null $BIN/xlatdump sample.xlt"
+  "rasterext /dev/null $BIN/rasterext figure.pbm"
+  "fonthex /dev/null $BIN/fonthex serif.pfb /dev/null"
+  "stepcalc /dev/null $BIN/stepcalc 0 0.5 1 2"
+  "entxlat notes.txt $BIN/entxlat"
+  "entxlat poem.big5 $BIN/entxlat5"
+  "entxlat memo.sjis $BIN/entxlats"
+  "permoct /dev/null $BIN/permoct go-w script.sh"
+)
 
-reference=$(cpu_ms "$tiny" /dev/null /bin/true)
-printf '%-10s %s\n' "/bin/true" "$reference"
-# Each line: the example's folder, standard input, the program and its arguments.
-while read -r dir input program args; do
-  measured=$(cpu_ms "$tiny/$dir" "$input" "$BIN/$program" $args)
-  printf '%-10s %s   ratio %.2f\n' "$program" "$measured" \
-    "$(awk -v a="${measured%% ms*}" -v b="${reference%% ms*}" 'BEGIN { print a / b }')"
-done <<'EOF'
-idxmerge /dev/null idxmerge notes.lst
-mxorder chapter.mx mxorder
-strnum /dev/null strnum messages
-xlatdump /dev/null xlatdump sample.xlt
-rasterext /dev/null rasterext figure.pbm
-fonthex /dev/null fonthex serif.pfb /dev/null
-stepcalc /dev/null stepcalc 0 0.5 1 2
-entxlat notes.txt entxlat
-entxlat poem.big5 entxlat5
-entxlat memo.sjis entxlats
-permoct /dev/null permoct go-w script.sh
-EOF
+# Rounds of STARTUP_RUNS runs of every command in turn, so that a busy moment of the machine
+# falls on all alike; each command's figure is its quickest round (mean CPU time of a run
+# in ms, and its page faults).
+declare -A best faults
+for ((round = 0; round < STARTUP_ROUNDS; round++)); do
+  for line in "${commands[@]}"; do
+    read -r dir input program args <<<"$line"
+    (cd "$tiny/$dir" && perf stat -x, -e task-clock,page-faults -r "$STARTUP_RUNS" \
+      "$program" $args <"$input" >/dev/null 2>"$DATA/startup.perf")
+    ms=$(awk -F, '$3 == "task-clock" { print $1 }' "$DATA/startup.perf")
+    faults[$program]=$(awk -F, '$3 == "page-faults" { print $1 }' "$DATA/startup.perf")
+    if [ -z "${best[$program]:-}" ] || awk -v a="$ms" -v b="${best[$program]}" 'BEGIN { exit !(a < b) }'; then
+      best[$program]=$ms
+    fi
+  done
+done
+reference=/bin/true
+for line in "${commands[@]}"; do
+  read -r dir input program args <<<"$line"
+  printf '%-10s %6.2f ms CPU %5d faults   ratio %.2f\n' "${program##*/}" "${best[$program]}" \
+    "${faults[$program]}" "$(awk -v a="${best[$program]}" -v b="${best[$reference]}" 'BEGIN { print a / b }')"
+done
