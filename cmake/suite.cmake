@@ -121,10 +121,10 @@ endfunction()
 
 # suite_harness_tests(NAME) adds the cases of the harness binary NAME to this build's tests,
 # run against this build: when ctest starts, it lists the binary's cases (again only after
-# the binary changed) and points the harness at this build through SUITE_BUILD_DIR, at
-# bin/ through SUITE_PROGRAMS, and the out-of-memory rows at the copies without sanitizers through SUITE_PLAIN_PROGRAMS. In
-# the harness build a SUITE_PROGRAMS already set wins, so that the same cases can run
-# against an installed copy of the suite.
+# the binary changed) and points the harness at this build (SUITE_BUILD_DIR), its bin/
+# (SUITE_PROGRAMS) and the copies without sanitizers for the out-of-memory rows
+# (SUITE_PLAIN_PROGRAMS). In the harness build a SUITE_PROGRAMS already set wins, so that
+# the same cases can run against an installed copy of the suite.
 function(suite_harness_tests name)
   set(exe ${SUITE_HARNESS_DIR}/tests/${name})
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_harness)

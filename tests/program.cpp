@@ -16,8 +16,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#if !defined(SUITE_BIN_DIR) || !defined(SUITE_BUILD_DIR)
-#error "SUITE_BIN_DIR and SUITE_BUILD_DIR must name the build's program and build directories"
+#ifndef SUITE_BUILD_DIR
+#error "SUITE_BUILD_DIR must name the harness build's directory"
 #endif
 
 namespace {
@@ -71,21 +71,24 @@ double now_seconds()
     _exit(127);
 }
 
-} // namespace
-
-namespace {
-
+// `name` in the directory `variable` names, else in `fallback`.
 std::string in_directory(const char* variable, const char* fallback, std::string_view name)
 {
     const char* dir = std::getenv(variable);
     return std::string(dir != nullptr && *dir != '\0' ? dir : fallback) + "/" + std::string(name);
 }
 
+bool variable_is(const char* variable, std::string_view value)
+{
+    const char* text = std::getenv(variable);
+    return text != nullptr && text == value;
+}
+
 } // namespace
 
 std::string program_path(std::string_view name)
 {
-    return in_directory("SUITE_PROGRAMS", SUITE_BIN_DIR, name);
+    return in_directory("SUITE_PROGRAMS", SUITE_BUILD_DIR "/bin", name);
 }
 
 std::string build_file(std::string_view path)
@@ -95,19 +98,17 @@ std::string build_file(std::string_view path)
 
 std::string plain_program_path(std::string_view name)
 {
-    return in_directory("SUITE_PLAIN_PROGRAMS", SUITE_BIN_DIR, name);
+    return in_directory("SUITE_PLAIN_PROGRAMS", SUITE_BUILD_DIR "/bin", name);
 }
 
 bool programs_sanitized()
 {
-    const char* kind = std::getenv("SUITE_SANITIZED");
-    return kind != nullptr && std::string_view(kind) == "address";
+    return variable_is("SUITE_SANITIZED", "address");
 }
 
 bool programs_link_runtime_in()
 {
-    const char* on = std::getenv("SUITE_RUNTIME_LINKED_IN");
-    return on != nullptr && std::string_view(on) == "ON";
+    return variable_is("SUITE_RUNTIME_LINKED_IN", "ON");
 }
 
 RunResult run_program(
