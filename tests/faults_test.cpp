@@ -497,38 +497,35 @@ const std::string BANNER_END = " (Norvane ver. 4.8.4)}";
 const std::string CONVERTED = "a\x7f"
                               "72\x7fUTF8\x7f\x7f\"000\x7f\"0E9\x7f\n";
 
-const Row INTERACTIVE[] = {
-    { .name = "Entxlat",
-        .program = "entxlat",
-        .input = "a&U-00e9;\n",
-        .out = "\\def\\CNSpreproc{entxlat" + BANNER_END + CONVERTED },
-    { .name = "Entxlat5",
-        .program = "entxlat5",
-        .input = "a&U-00e9;\n",
-        .out = "\\def\\CNSpreproc{entxlat5" + BANNER_END + CONVERTED },
-    { .name = "Entxlats",
-        .program = "entxlats",
-        .input = "a&U-00e9;\n",
-        .out = "\\def\\CNSpreproc{entxlats" + BANNER_END + CONVERTED },
-    // What has arrived ends on a whole double-byte character.
-    { .name = "EntxlatsDoubleByte",
-        .program = "entxlats",
-        .input = "a\x88\x9f",
-        .out = "\\def\\CNSpreproc{entxlats" + BANNER_END
-            + "a\x7f\x88\x7f"
-              "159\x7f" },
-    { .name = "Entxlat5DoubleByte",
-        .program = "entxlat5",
-        .input = "a\xa4\x40",
-        .out = "\\def\\CNSpreproc{entxlat5" + BANNER_END
-            + "a\x7f\xa4\x7f"
-              "64\x7f" },
-    { .name = "Mxorder",
-        .program = "mxorder",
-        .input = "!1\n+ k \\9{k} 1\n!2\n",
-        .out = "k \\9{k} 1\n\\donewithpage1\n" },
-};
-INSTANTIATE_TEST_SUITE_P(Filters, Interactive, ::testing::ValuesIn(INTERACTIVE), RowName());
+std::vector<Row> interactive()
+{
+    std::vector<Row> rows = {
+        // What has arrived ends on a whole double-byte character.
+        { .name = "EntxlatsDoubleByte",
+            .program = "entxlats",
+            .input = "a\x88\x9f",
+            .out = "\\def\\CNSpreproc{entxlats" + BANNER_END
+                + "a\x7f\x88\x7f"
+                  "159\x7f" },
+        { .name = "Entxlat5DoubleByte",
+            .program = "entxlat5",
+            .input = "a\xa4\x40",
+            .out = "\\def\\CNSpreproc{entxlat5" + BANNER_END
+                + "a\x7f\xa4\x7f"
+                  "64\x7f" },
+        { .name = "Mxorder",
+            .program = "mxorder",
+            .input = "!1\n+ k \\9{k} 1\n!2\n",
+            .out = "k \\9{k} 1\n\\donewithpage1\n" },
+    };
+    for (const std::string program : { "entxlat", "entxlat5", "entxlats" })
+        rows.push_back({ .name = program,
+            .program = program,
+            .input = "a&U-00e9;\n",
+            .out = "\\def\\CNSpreproc{" + program + BANNER_END + CONVERTED });
+    return rows;
+}
+INSTANTIATE_TEST_SUITE_P(Filters, Interactive, ::testing::ValuesIn(interactive()), RowName());
 
 // fonthex with standard descriptors closed: its output file is never one of them.
 TEST(FonthexDescriptors, ClosedInputAndOutputLeaveTheOutputFileExact)
