@@ -198,24 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
     DoubleByte, Converts, ::testing::ValuesIn(plain_by_default(DOUBLE_BYTES)), RowName());
 
 // Arguments are ignored, in every variant.
-const Row ARGUMENTS[] = {
-    { .name = "Entxlat",
-        .program = "entxlat",
-        .args = { "--help", "-V", "file" },
-        .input = "&U-0041;",
-        .out = "|72|UTF8||\"000|\"041|" },
-    { .name = "Entxlat5",
-        .program = "entxlat5",
-        .args = { "--help", "-V", "file" },
-        .input = "&U-0041;",
-        .out = "|72|UTF8||\"000|\"041|" },
-    { .name = "Entxlats",
-        .program = "entxlats",
-        .args = { "--help", "-V", "file" },
-        .input = "&U-0041;",
-        .out = "|72|UTF8||\"000|\"041|" },
-};
-INSTANTIATE_TEST_SUITE_P(ArgumentsIgnored, Converts, ::testing::ValuesIn(ARGUMENTS), RowName());
+std::vector<Row> arguments()
+{
+    std::vector<Row> rows;
+    for (const std::string& program : CONVERTERS)
+        rows.push_back({ .name = program,
+            .program = program,
+            .args = { "--help", "-V", "file" },
+            .input = "&U-0041;",
+            .out = "|72|UTF8||\"000|\"041|" });
+    return rows;
+}
+INSTANTIATE_TEST_SUITE_P(ArgumentsIgnored, Converts, ::testing::ValuesIn(arguments()), RowName());
 
 // The row of the bytes `first` to `last` of `program`, each followed by "A": one character
 // each when `lead`, else two single bytes.

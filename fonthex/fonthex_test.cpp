@@ -260,40 +260,33 @@ INSTANTIATE_TEST_SUITE_P(Endings, Convert, ::testing::ValuesIn(ENDINGS), CaseNam
 
 // Input that ends inside a segment: the real bytes are written, never bytes made from the
 // end of the input, and the run fails.
-const Conversion TRUNCATED[] = {
+// Each run ends with the message for a font cut short, and status 1.
+std::vector<Conversion> cut_short(std::vector<Conversion> conversions)
+{
+    for (Conversion& c : conversions) {
+        c.row.err = "f.pfb: premature end of file.\n";
+        c.row.status = 1;
+    }
+    return conversions;
+}
+
+const std::vector<Conversion> TRUNCATED = cut_short({
     { .row = { .name = "NoLength",
           .args = { "-v", "f.pfb" },
           .input = "\x80\x02",
-          .out = "Type: 2, ",
-          .err = "f.pfb: premature end of file.\n",
-          .status = 1 } },
-    { .row = { .name = "ThreeLengthBytes",
-          .input = std::string("\x80\x01\x05\x00\x00", 5),
-          .err = "f.pfb: premature end of file.\n",
-          .status = 1 } },
-    { .row = { .name = "TextCutShort",
-          .input = header(1, 10) + "ab\rc",
-          .err = "f.pfb: premature end of file.\n",
-          .status = 1 },
-        .pfa = "ab\nc" },
-    { .row = { .name = "BinaryCutShortAfterFullLine",
-          .input = header(2, 40) + B61.substr(0, 31),
-          .err = "f.pfb: premature end of file.\n",
-          .status = 1 },
+          .out = "Type: 2, " } },
+    { .row = { .name = "ThreeLengthBytes", .input = std::string("\x80\x01\x05\x00\x00", 5) } },
+    { .row = { .name = "TextCutShort", .input = header(1, 10) + "ab\rc" }, .pfa = "ab\nc" },
+    { .row = { .name = "BinaryCutShortAfterFullLine", .input = header(2, 40) + B61.substr(0, 31) },
         .pfa = hex(B61.substr(0, 30)) + "\n" + hex(B61.substr(30, 1)) },
     { .row = { .name = "LengthOfAllOnes",
           .args = { "-v", "f.pfb" },
           .input = header(2, 0xffffffffu) + "\xab",
-          .out = "Type: 2,  binary data, length 4294967295\n",
-          .err = "f.pfb: premature end of file.\n",
-          .status = 1 },
+          .out = "Type: 2,  binary data, length 4294967295\n" },
         .pfa = "ab" },
-    { .row = { .name = "EndSegmentDoesNotRescue",
-          .input = header(1, 20) + END,
-          .err = "f.pfb: premature end of file.\n",
-          .status = 1 },
+    { .row = { .name = "EndSegmentDoesNotRescue", .input = header(1, 20) + END },
         .pfa = "\x80\x03" },
-};
+});
 INSTANTIATE_TEST_SUITE_P(Truncated, Convert, ::testing::ValuesIn(TRUNCATED), CaseName());
 
 // Command lines that stop before any file is opened, in a folder holding f.pfb: standard

@@ -106,9 +106,14 @@ std::string unknown(const std::string& arg)
     return "rasterext: ERROR -- unknown option " + arg + "\n call rasterext -h for help on usage\n";
 }
 
-std::string invalid(const std::string& arg)
+// The worked image with the resolution `value`, which is refused.
+Row invalid_resolution(std::string name, const std::string& value)
 {
-    return "rasterext: ERROR -- invalid resolution " + arg + "\n";
+    return { .name = std::move(name),
+        .args = { "-r", value },
+        .input = WORKED_P4,
+        .err = "rasterext: ERROR -- invalid resolution " + value + "\n",
+        .status = 1 };
 }
 
 // One run with the row's input on standard input.
@@ -310,41 +315,13 @@ const Row OPTIONS[] = {
         .input = WORKED_P4,
         .out = WORKED_300,
         .err = "rasterext: ERROR -- Missing resolution after -r\n" },
-    { .name = "ZeroResolution",
-        .args = { "-r", "0" },
-        .input = WORKED_P4,
-        .err = invalid("0"),
-        .status = 1 },
-    { .name = "NegativeResolution",
-        .args = { "-r", "-300" },
-        .input = WORKED_P4,
-        .err = invalid("-300"),
-        .status = 1 },
-    { .name = "TextResolution",
-        .args = { "-r", "abc" },
-        .input = WORKED_P4,
-        .err = invalid("abc"),
-        .status = 1 },
-    { .name = "EmptyResolution",
-        .args = { "-r", "" },
-        .input = WORKED_P4,
-        .err = invalid(""),
-        .status = 1 },
-    { .name = "OptionTakenAsResolution",
-        .args = { "-r", "-l" },
-        .input = WORKED_P4,
-        .err = invalid("-l"),
-        .status = 1 },
-    { .name = "ResolutionPastInt",
-        .args = { "-r", "2147483648" },
-        .input = WORKED_P4,
-        .err = invalid("2147483648"),
-        .status = 1 },
-    { .name = "ResolutionPast32BitLong",
-        .args = { "-r", "99999999999" },
-        .input = WORKED_P4,
-        .err = invalid("99999999999"),
-        .status = 1 },
+    invalid_resolution("ZeroResolution", "0"),
+    invalid_resolution("NegativeResolution", "-300"),
+    invalid_resolution("TextResolution", "abc"),
+    invalid_resolution("EmptyResolution", ""),
+    invalid_resolution("OptionTakenAsResolution", "-l"),
+    invalid_resolution("ResolutionPastInt", "2147483648"),
+    invalid_resolution("ResolutionPast32BitLong", "99999999999"),
     { .name = "LargestResolution",
         .args = { "-r", "2147483647" },
         .input = WORKED_P4,

@@ -220,6 +220,14 @@ std::string unrecognized(const std::string& option)
     return "strnum: unrecognized option '" + option + "'\n" + TRY_HELP;
 }
 
+// A command line that stops at the option `option`, which strnum doesn't know.
+Row unknown_option(std::string name, std::vector<std::string> args, const std::string& option)
+{
+    return {
+        .name = std::move(name), .args = std::move(args), .err = unrecognized(option), .status = 1
+    };
+}
+
 const std::string NEED_ONE_FILE = "strnum: Need exactly one file argument.\n" + TRY_HELP;
 
 // No file named on these command lines exists: whatever they print comes before the file
@@ -237,26 +245,14 @@ const Row OPTIONS[] = {
     { .name = "VersionAfterFile", .args = { "missing", "--vers" }, .out = VERSION },
     { .name = "HelpBeforeVersionWins", .args = { "-h", "-v" }, .out = HELP },
     { .name = "VersionBeforeHelpWins", .args = { "-v", "-h" }, .out = VERSION },
-    { .name = "UnknownOneDash",
-        .args = { "-x", "missing" },
-        .err = unrecognized("-x"),
-        .status = 1 },
-    { .name = "UnknownTwoDashes",
-        .args = { "--helpme", "missing" },
-        .err = unrecognized("--helpme"),
-        .status = 1 },
-    { .name = "LongerThanOption",
-        .args = { "-versions" },
-        .err = unrecognized("-versions"),
-        .status = 1 },
+    unknown_option("UnknownOneDash", { "-x", "missing" }, "-x"),
+    unknown_option("UnknownTwoDashes", { "--helpme", "missing" }, "--helpme"),
+    unknown_option("LongerThanOption", { "-versions" }, "-versions"),
     { .name = "ArgumentNotAllowed",
         .args = { "--help=yes" },
         .err = "strnum: option '--help' doesn't allow an argument\n" + TRY_HELP,
         .status = 1 },
-    { .name = "UnknownBeforeHelp",
-        .args = { "-q", "--help" },
-        .err = unrecognized("-q"),
-        .status = 1 },
+    unknown_option("UnknownBeforeHelp", { "-q", "--help" }, "-q"),
     { .name = "NoArguments", .err = NEED_ONE_FILE, .status = 1 },
     { .name = "TwoFiles", .args = { "a.pool", "b.pool" }, .err = NEED_ONE_FILE, .status = 1 },
     { .name = "OnlyEndOfOptions", .args = { "--" }, .err = NEED_ONE_FILE, .status = 1 },

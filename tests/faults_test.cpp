@@ -423,7 +423,7 @@ std::vector<Row> read_errors()
         });
     // A read that fails with a reference cut by the end of the first block: the text before
     // it is written, the reference is not taken for text.
-    for (const std::string program : { "entxlat", "entxlat5", "entxlats" })
+    for (const std::string& program : CONVERTERS)
         rows.push_back({ .name = program + "CutReference",
             .program = program,
             .stdin_file = "cut.text",
@@ -518,7 +518,7 @@ std::vector<Row> interactive()
             .input = "!1\n+ k \\9{k} 1\n!2\n",
             .out = "k \\9{k} 1\n\\donewithpage1\n" },
     };
-    for (const std::string program : { "entxlat", "entxlat5", "entxlats" })
+    for (const std::string& program : CONVERTERS)
         rows.push_back({ .name = program,
             .program = program,
             .input = "a&U-00e9;\n",

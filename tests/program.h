@@ -138,6 +138,8 @@ class RowTest : public ::testing::TestWithParam<Row> { };
 // Every program of the suite, for the tables that run each of them.
 inline const std::vector<std::string> PROGRAMS = { "idxmerge", "mxorder", "strnum", "xlatdump",
     "rasterext", "fonthex", "stepcalc", "entxlat", "entxlat5", "entxlats", "permoct" };
+// The entity converters: one source built three times.
+inline const std::vector<std::string> CONVERTERS = { "entxlat", "entxlat5", "entxlats" };
 
 // Names a parameterised test over PROGRAMS after its program.
 struct ProgramName {
