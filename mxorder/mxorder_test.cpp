@@ -30,6 +30,14 @@ const std::string KEY29 = "+ x \\9{" + std::string(29, 'k') + "} 1\n";
 const std::string KEY30 = "+ x \\9{" + std::string(30, 'k') + "} 1\n";
 const std::string LONG_PAGE = "!" + std::string(120, '7') + "\n";
 
+// A group on page 1 of the lines `lines`, written as `entries`.
+Row on_page_1(std::string name, const std::string& lines, const std::string& entries)
+{
+    return {
+        .name = std::move(name), .input = "!1\n" + lines, .out = entries + "\\donewithpage1\n"
+    };
+}
+
 const Row GROUPS[] = {
     { .name = "EmptyInput" },
     { .name = "PageOnly", .input = "!12\n", .out = "\\donewithpage12\n" },
@@ -55,47 +63,31 @@ const Row GROUPS[] = {
     { .name = "SortsByKey",
         .input = "!5\n+ x \\9{b} 1\n+ y \\9{a} 2\n+ z \\9{a} 3\n",
         .out = "y \\9{a} 2\nz \\9{a} 3\nx \\9{b} 1\n\\donewithpage5\n" },
-    { .name = "CaseFoldedKeysKeepInputOrder",
-        .input = "!1\n+ b \\9{ABD} 1\n+ c \\9{Abc} 2\n+ d \\9{abc} 3\n+ e \\9{aBC} 4\n",
-        .out = "c \\9{Abc} 2\nd \\9{abc} 3\ne \\9{aBC} 4\nb \\9{ABD} 1\n\\donewithpage1\n" },
-    { .name = "UnderscoreSortsAsBlank",
-        .input = "!1\n+ a \\9{ab} 1\n+ b \\9{a_b} 2\n+ c \\9{a!} 3\n",
-        .out = "b \\9{a_b} 2\nc \\9{a!} 3\na \\9{ab} 1\n\\donewithpage1\n" },
-    { .name = "BackslashesLeftOutOfKey",
-        .input = "!1\n+ a \\9{c} 1\n+ b \\9{\\b} 2\n+ c \\9{b\\} 3\n",
-        .out = "b \\9{\\b} 2\nc \\9{b\\} 3\na \\9{c} 1\n\\donewithpage1\n" },
+    on_page_1("CaseFoldedKeysKeepInputOrder",
+        "+ b \\9{ABD} 1\n+ c \\9{Abc} 2\n+ d \\9{abc} 3\n+ e \\9{aBC} 4\n",
+        "c \\9{Abc} 2\nd \\9{abc} 3\ne \\9{aBC} 4\nb \\9{ABD} 1\n"),
+    on_page_1("UnderscoreSortsAsBlank", "+ a \\9{ab} 1\n+ b \\9{a_b} 2\n+ c \\9{a!} 3\n",
+        "b \\9{a_b} 2\nc \\9{a!} 3\na \\9{ab} 1\n"),
+    on_page_1("BackslashesLeftOutOfKey", "+ a \\9{c} 1\n+ b \\9{\\b} 2\n+ c \\9{b\\} 3\n",
+        "b \\9{\\b} 2\nc \\9{b\\} 3\na \\9{c} 1\n"),
     { .name = "KeysDifferingLate",
         .input = "!1\n+ a \\9{abcdefghij2} 1\n+ b \\9{abcdefghij1} 2\n"
                  "+ c \\9{abcdefgh} 3\n+ d \\9{abcdefgh\\} 4\n",
         .out = "c \\9{abcdefgh} 3\nd \\9{abcdefgh\\} 4\n"
                "b \\9{abcdefghij1} 2\na \\9{abcdefghij2} 1\n\\donewithpage1\n" },
-    { .name = "ControlCodeIsAnyCharacter",
-        .input = "!1\n+ a \\{{b} 1\n+ b \\ {a} 2\n",
-        .out = "b \\ {a} 2\na \\{{b} 1\n\\donewithpage1\n" },
-    { .name = "CustomFormFoldsCase",
-        .input = "!1\n+ x $\\Foo $ 7\n+ y \\9{fon} 8\n+ z $\\FO_ $ 9\n",
-        .out = "z $\\FO_ $ 9\ny \\9{fon} 8\nx $\\Foo $ 7\n\\donewithpage1\n" },
-    { .name = "CustomNameKeepsBackslashAndUnderscore",
-        .input = "!1\n+ a $\\a\\b $ 1\n+ b $\\a_b $ 2\n+ c \\9{a_b} 3\n",
-        .out = "c \\9{a_b} 3\na $\\a\\b $ 1\nb $\\a_b $ 2\n\\donewithpage1\n" },
-    { .name = "BlankInQuotesLeftOut",
-        .input = "!1\n+ \"a b\" \\9{k} 7\n",
-        .out = "\"ab\" \\9{k} 7\n\\donewithpage1\n" },
-    { .name = "TwoBlanksInQuotesLeftOut",
-        .input = "!1\n+ \"a  b\" \\9{k} 7\n",
-        .out = "\"ab\" \\9{k} 7\n\\donewithpage1\n" },
-    { .name = "CharacterAfterQuotedBlankTaken",
-        .input = "!1\n+ \"a \" \\9{k} 7\n",
-        .out = "\"a\" \\9{k} 7\n\\donewithpage1\n" },
-    { .name = "EmptyAlphaField",
-        .input = "!1\n+  \\9{k} 7\n",
-        .out = " \\9{k} 7\n\\donewithpage1\n" },
-    { .name = "NothingAfterKeyField",
-        .input = "!1\n+ a \\9{k}\n",
-        .out = "a \\9{k}\n\\donewithpage1\n" },
-    { .name = "LastLineWithoutFeedKeepsAllCharacters",
-        .input = "!1\n+ x \\9{k} 7",
-        .out = "x \\9{k} 7\n\\donewithpage1\n" },
+    on_page_1(
+        "ControlCodeIsAnyCharacter", "+ a \\{{b} 1\n+ b \\ {a} 2\n", "b \\ {a} 2\na \\{{b} 1\n"),
+    on_page_1("CustomFormFoldsCase", "+ x $\\Foo $ 7\n+ y \\9{fon} 8\n+ z $\\FO_ $ 9\n",
+        "z $\\FO_ $ 9\ny \\9{fon} 8\nx $\\Foo $ 7\n"),
+    on_page_1("CustomNameKeepsBackslashAndUnderscore",
+        "+ a $\\a\\b $ 1\n+ b $\\a_b $ 2\n+ c \\9{a_b} 3\n",
+        "c \\9{a_b} 3\na $\\a\\b $ 1\nb $\\a_b $ 2\n"),
+    on_page_1("BlankInQuotesLeftOut", "+ \"a b\" \\9{k} 7\n", "\"ab\" \\9{k} 7\n"),
+    on_page_1("TwoBlanksInQuotesLeftOut", "+ \"a  b\" \\9{k} 7\n", "\"ab\" \\9{k} 7\n"),
+    on_page_1("CharacterAfterQuotedBlankTaken", "+ \"a \" \\9{k} 7\n", "\"a\" \\9{k} 7\n"),
+    on_page_1("EmptyAlphaField", "+  \\9{k} 7\n", " \\9{k} 7\n"),
+    on_page_1("NothingAfterKeyField", "+ a \\9{k}\n", "a \\9{k}\n"),
+    on_page_1("LastLineWithoutFeedKeepsAllCharacters", "+ x \\9{k} 7", "x \\9{k} 7\n"),
     { .name = "SecondGroupStartsAfresh",
         .input = "!1\n+ b \\9{b} 1\n+ a \\9{a} 2\n!2\n+ c \\9{c} 3\n+ a \\9{a} 4\n",
         .out = "a \\9{a} 2\nb \\9{b} 1\n\\donewithpage1\n"
@@ -157,6 +149,16 @@ const Row LIMITS[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Limits, Streams, ::testing::ValuesIn(LIMITS), RowName());
 
+// A group on page 1 whose line `line` (its own line feed included, if any) fails a check:
+// the check's message, the line as read, and the check's status.
+Row bad_line(std::string name, const std::string& line, const std::string& message, int status)
+{
+    return { .name = std::move(name),
+        .input = "!1\n" + line,
+        .err = message + "\n" + line,
+        .status = status };
+}
+
 const Row FAULTS[] = {
     { .name = "FirstLineNotPage",
         .input = "+ a \\9{b}\n",
@@ -177,59 +179,20 @@ const Row FAULTS[] = {
         .out = "a \\9{b} c\n\\donewithpage1\n",
         .err = "missing blank after +!\n+x\n",
         .status = 253 },
-    { .name = "NoBlankAfterPlus",
-        .input = "!1\n+x\n",
-        .err = "missing blank after +!\n+x\n",
-        .status = 253 },
-    { .name = "PlusAtEnd", .input = "!1\n+", .err = "missing blank after +!\n+", .status = 253 },
-    { .name = "NoBlankAfterAlpha",
-        .input = "!1\n+ x\n",
-        .err = "missing blank after alpha!\n+ x\n",
-        .status = 252 },
-    { .name = "BlankOnlyInQuotes",
-        .input = "!1\n+ \"x y\n",
-        .err = "missing blank after alpha!\n+ \"x y\n",
-        .status = 252 },
-    { .name = "QuotedBlankLastRead",
-        .input = "!1\n+ \"a ",
-        .err = "missing blank after alpha!\n+ \"a ",
-        .status = 252 },
-    { .name = "NoBackslash",
-        .input = "!1\n+ x 9{a}\n",
-        .err = "missing backslash!\n+ x 9{a}\n",
-        .status = 251 },
-    { .name = "NoControlCode",
-        .input = "!1\n+ x \\",
-        .err = "missing control code!\n+ x \\",
-        .status = 250 },
-    { .name = "NoLeftBrace",
-        .input = "!1\n+ x \\9a}\n",
-        .err = "missing left brace!\n+ x \\9a}\n",
-        .status = 249 },
-    { .name = "FeedAsControlCode",
-        .input = "!1\n+ x \\\n",
-        .err = "missing left brace!\n+ x \\\n",
-        .status = 249 },
-    { .name = "NoRightBrace",
-        .input = "!1\n+ x \\9{abc\n",
-        .err = "missing right brace!\n+ x \\9{abc\n",
-        .status = 248 },
-    { .name = "NoCustomBackslash",
-        .input = "!1\n+ x $9 $\n",
-        .err = "missing custom backlash!\n+ x $9 $\n",
-        .status = 245 },
-    { .name = "DollarAtEnd",
-        .input = "!1\n+ x $",
-        .err = "missing custom backlash!\n+ x $",
-        .status = 245 },
-    { .name = "NoCustomSpace",
-        .input = "!1\n+ x $\\abc\n",
-        .err = "missing custom space!\n+ x $\\abc\n",
-        .status = 244 },
-    { .name = "NoCustomDollar",
-        .input = "!1\n+ x $\\abc 7\n",
-        .err = "missing custom dollarsign!\n+ x $\\abc 7\n",
-        .status = 243 },
+    bad_line("NoBlankAfterPlus", "+x\n", "missing blank after +!", 253),
+    bad_line("PlusAtEnd", "+", "missing blank after +!", 253),
+    bad_line("NoBlankAfterAlpha", "+ x\n", "missing blank after alpha!", 252),
+    bad_line("BlankOnlyInQuotes", "+ \"x y\n", "missing blank after alpha!", 252),
+    bad_line("QuotedBlankLastRead", "+ \"a ", "missing blank after alpha!", 252),
+    bad_line("NoBackslash", "+ x 9{a}\n", "missing backslash!", 251),
+    bad_line("NoControlCode", "+ x \\", "missing control code!", 250),
+    bad_line("NoLeftBrace", "+ x \\9a}\n", "missing left brace!", 249),
+    bad_line("FeedAsControlCode", "+ x \\\n", "missing left brace!", 249),
+    bad_line("NoRightBrace", "+ x \\9{abc\n", "missing right brace!", 248),
+    bad_line("NoCustomBackslash", "+ x $9 $\n", "missing custom backlash!", 245),
+    bad_line("DollarAtEnd", "+ x $", "missing custom backlash!", 245),
+    bad_line("NoCustomSpace", "+ x $\\abc\n", "missing custom space!", 244),
+    bad_line("NoCustomDollar", "+ x $\\abc 7\n", "missing custom dollarsign!", 243),
 };
 INSTANTIATE_TEST_SUITE_P(Faults, Streams, ::testing::ValuesIn(FAULTS), RowName());
 
