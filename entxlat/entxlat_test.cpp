@@ -64,6 +64,15 @@ template <std::size_t N> std::vector<Row> plain_by_default(const Row (&table)[N]
     return rows;
 }
 
+// A row of the variant `program`.
+Row in_variant(std::string program, std::string name, std::string input, std::string out)
+{
+    return { .name = std::move(name),
+        .program = std::move(program),
+        .input = std::move(input),
+        .out = std::move(out) };
+}
+
 using Converts = RowTest;
 
 TEST_P(Converts, WritesBannerAndConvertedInput)
@@ -99,14 +108,8 @@ const Row REFERENCES[] = {
     { .name = "BackToBack",
         .input = "&U-0041;&C1-2121;",
         .out = "|72|UTF8||\"000|\"041||72|CNS1||\"021|\"021|" },
-    { .name = "Big5Variant",
-        .program = "entxlat5",
-        .input = "&C1-4a21;",
-        .out = "|72|CNS1||\"04A|\"021|" },
-    { .name = "ShiftJisVariant",
-        .program = "entxlats",
-        .input = "&U-00e9;",
-        .out = "|72|UTF8||\"000|\"0E9|" },
+    in_variant("entxlat5", "Big5Variant", "&C1-4a21;", "|72|CNS1||\"04A|\"021|"),
+    in_variant("entxlats", "ShiftJisVariant", "&U-00e9;", "|72|UTF8||\"000|\"0E9|"),
 };
 INSTANTIATE_TEST_SUITE_P(
     References, Converts, ::testing::ValuesIn(plain_by_default(REFERENCES)), RowName());
@@ -150,46 +153,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Double-byte characters: the trail byte is never examined, a lead byte breaks a reference.
 const Row DOUBLE_BYTES[] = {
-    { .name = "ShiftJis", .program = "entxlats", .input = "\x88\x9f", .out = "|\x88|159|" },
-    { .name = "Big5", .program = "entxlat5", .input = "\xa4\x40", .out = "|\xa4|64|" },
-    { .name = "TrailZero",
-        .program = "entxlat5",
-        .input = std::string("\xa4\0", 2),
-        .out = "|\xa4|0|" },
-    { .name = "TrailTen", .program = "entxlats", .input = "\x81\n", .out = "|\x81|10|" },
-    { .name = "TrailMax", .program = "entxlat5", .input = "\xfe\xff", .out = "|\xfe|255|" },
-    { .name = "TrailAmpersand",
-        .program = "entxlats",
-        .input = "\x88&C1-4A21;",
-        .out = "|\x88|38|C1-4A21;" },
-    { .name = "TrailIsLeadByte",
-        .program = "entxlats",
-        .input = "\x88\x88"
-                 "A",
-        .out = "|\x88|136|A" },
-    { .name = "LeadAtEnd", .program = "entxlats", .input = "a\x88", .out = "a|\x88|" },
-    { .name = "LeadAtEndBig5",
-        .program = "entxlat5",
-        .input = "\xa4\x40\xa4",
-        .out = "|\xa4|64||\xa4|" },
-    { .name = "LeadBreaksAmpersand",
-        .program = "entxlats",
-        .input = "&\x88\x9f",
-        .out = "&|\x88|159|" },
-    { .name = "LeadBreaksDigits",
-        .program = "entxlat5",
-        .input = "&C1-4A\xa4\x40;",
-        .out = "&C1-4A|\xa4|64|;" },
-    { .name = "LeadForSemicolon",
-        .program = "entxlats",
-        .input = "&U-0041\xe0\x40",
-        .out = "&U-0041|\xe0|64|" },
-    { .name = "LeadBreaksAtEnd", .program = "entxlat5", .input = "&C\xa4", .out = "&C|\xa4|" },
-    { .name = "MixedWithText",
-        .program = "entxlats",
-        .input = "ab\x82\xa0"
-                 "cd&U-3042;\x83\x41\n",
-        .out = "ab|\x82|160|cd|72|UTF8||\"030|\"042||\x83|65|\n" },
+    in_variant("entxlats", "ShiftJis", "\x88\x9f", "|\x88|159|"),
+    in_variant("entxlat5", "Big5", "\xa4\x40", "|\xa4|64|"),
+    in_variant("entxlat5", "TrailZero", std::string("\xa4\0", 2), "|\xa4|0|"),
+    in_variant("entxlats", "TrailTen", "\x81\n", "|\x81|10|"),
+    in_variant("entxlat5", "TrailMax", "\xfe\xff", "|\xfe|255|"),
+    in_variant("entxlats", "TrailAmpersand", "\x88&C1-4A21;", "|\x88|38|C1-4A21;"),
+    in_variant("entxlats", "TrailIsLeadByte",
+        "\x88\x88"
+        "A",
+        "|\x88|136|A"),
+    in_variant("entxlats", "LeadAtEnd", "a\x88", "a|\x88|"),
+    in_variant("entxlat5", "LeadAtEndBig5", "\xa4\x40\xa4", "|\xa4|64||\xa4|"),
+    in_variant("entxlats", "LeadBreaksAmpersand", "&\x88\x9f", "&|\x88|159|"),
+    in_variant("entxlat5", "LeadBreaksDigits", "&C1-4A\xa4\x40;", "&C1-4A|\xa4|64|;"),
+    in_variant("entxlats", "LeadForSemicolon", "&U-0041\xe0\x40", "&U-0041|\xe0|64|"),
+    in_variant("entxlat5", "LeadBreaksAtEnd", "&C\xa4", "&C|\xa4|"),
+    in_variant("entxlats", "MixedWithText",
+        "ab\x82\xa0"
+        "cd&U-3042;\x83\x41\n",
+        "ab|\x82|160|cd|72|UTF8||\"030|\"042||\x83|65|\n"),
     { .name = "PlainKeepsHighBytes",
         .input = "\x88\x9f&U-0041;\xa4",
         .out = "\x88\x9f|72|UTF8||\"000|\"041|\xa4" },
@@ -271,24 +254,14 @@ TEST_P(BlockBoundaries, SplitItemsConvertAsWhole)
 
 const Row BOUNDARIES[] = {
     { .name = "Reference", .input = "&C1-4a21;", .out = "|72|CNS1||\"04A|\"021|" },
-    { .name = "ReferenceBig5",
-        .program = "entxlat5",
-        .input = "&CX-4a21;",
-        .out = "|72|ENTFX||\"04A|\"021|" },
+    in_variant("entxlat5", "ReferenceBig5", "&CX-4a21;", "|72|ENTFX||\"04A|\"021|"),
     { .name = "Malformed", .input = "&C1-4a2g;", .out = "&C1-4a2g;" },
     { .name = "RefailOnAmpersand", .input = "&U-0&U-0041;", .out = "&U-0|72|UTF8||\"000|\"041|" },
-    { .name = "DoubleBytes",
-        .program = "entxlats",
-        .input = "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f",
-        .out = "|\x88|159||\x88|159||\x88|159||\x88|159||\x88|159|" },
-    { .name = "DoubleByteTrailAmpersand",
-        .program = "entxlat5",
-        .input = "\xa4&\xa4&\xa4&\xa4&\xa4&",
-        .out = "|\xa4|38||\xa4|38||\xa4|38||\xa4|38||\xa4|38|" },
-    { .name = "LeadBreaksReference",
-        .program = "entxlats",
-        .input = "&C1-4a\xe0\x40",
-        .out = "&C1-4a|\xe0|64|" },
+    in_variant("entxlats", "DoubleBytes", "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f",
+        "|\x88|159||\x88|159||\x88|159||\x88|159||\x88|159|"),
+    in_variant("entxlat5", "DoubleByteTrailAmpersand", "\xa4&\xa4&\xa4&\xa4&\xa4&",
+        "|\xa4|38||\xa4|38||\xa4|38||\xa4|38||\xa4|38|"),
+    in_variant("entxlats", "LeadBreaksReference", "&C1-4a\xe0\x40", "&C1-4a|\xe0|64|"),
 };
 INSTANTIATE_TEST_SUITE_P(
     Entxlat, BlockBoundaries, ::testing::ValuesIn(plain_by_default(BOUNDARIES)), RowName());
