@@ -16,12 +16,6 @@ std::string listing(const std::string& title)
     return "% typeset listing\n\\def\\title{" + title + "}\n\\input body\n";
 }
 
-// The listing a.lst titled "A" with the index a.idx.
-std::vector<File> listing_a(const std::string& index)
-{
-    return { { "a.lst", listing("A") }, { "a.idx", index } };
-}
-
 // Runs idxmerge in a directory holding the row's files, with the arguments relative to it.
 // Arguments that begin with "sh" are a shell's instead, with IDXMERGE naming the program.
 RunResult run_in(const Row& row)
@@ -50,32 +44,36 @@ TEST_P(Merges, WritesMasterIndexAndWarnings)
     expect_run(run_in(row), row);
 }
 
+// A row of a.lst holding `text`, with the index a.idx holding `index`.
+Row of_a(std::string name, const std::string& text, const std::string& index, std::string out,
+    std::string err = {})
+{
+    return { .name = std::move(name),
+        .args = { "a.lst" },
+        .files = { { "a.lst", text }, { "a.idx", index } },
+        .out = std::move(out),
+        .err = std::move(err) };
+}
+
+// A row of a.lst, titled "A", with the index `index`.
+Row in_a(std::string name, const std::string& index, std::string out, std::string err = {})
+{
+    return of_a(std::move(name), listing("A"), index, std::move(out), std::move(err));
+}
+
 const Row TITLES[] = {
     { .name = "NoArguments" },
-    { .name = "EmptyTitle",
-        .args = { "a.lst" },
-        .files = { { "a.lst", "\\def\\title{}\n" }, { "a.idx", "\\I  {x}, 1.\n" } },
-        .out = "\\I{x}\\unskip, {\\sc }~1.\n" },
-    { .name = "NoTitleStillReadsIndex",
-        .args = { "a.lst" },
-        .files = { { "a.lst", "\\input body\n\\title{A}\n x\\def\\title{B}\n" },
-            { "a.idx", "\\I  {x}, 1, 2\n3.\n" } },
-        .out = "\\I{x}\\unskip, {\\sc }~1, 2\n3.\n",
-        .err = "idxmerge: (no title found in file a.lst)\n" },
-    { .name = "UnclosedTitleKeepsLineFeed",
-        .args = { "a.lst" },
-        .files = { { "a.lst", "\\def\\title{ABC\n" }, { "a.idx", "\\I  {x}, 1.\n" } },
-        .out = "\\I{x}\\unskip, {\\sc ABC\n}~1.\n" },
+    of_a("EmptyTitle", "\\def\\title{}\n", "\\I  {x}, 1.\n", "\\I{x}\\unskip, {\\sc }~1.\n"),
+    of_a("NoTitleStillReadsIndex", "\\input body\n\\title{A}\n x\\def\\title{B}\n",
+        "\\I  {x}, 1, 2\n3.\n", "\\I{x}\\unskip, {\\sc }~1, 2\n3.\n",
+        "idxmerge: (no title found in file a.lst)\n"),
+    of_a("UnclosedTitleKeepsLineFeed", "\\def\\title{ABC\n", "\\I  {x}, 1.\n",
+        "\\I{x}\\unskip, {\\sc ABC\n}~1.\n"),
     // A title line read in pieces: the title is what the first piece holds.
-    { .name = "LongTitleLine",
-        .args = { "a.lst" },
-        .files = { { "a.lst", "\\def\\title{" + std::string(90, 'T') + "}\n" },
-            { "a.idx", "\\I  {x}, 1.\n" } },
-        .out = "\\I{x}\\unskip, {\\sc " + std::string(88, 'T') + "}~1.\n" },
-    { .name = "TitleIsDataNotFormat",
-        .args = { "a.lst" },
-        .files = { { "a.lst", "\\def\\title{%s%n%d}\n" }, { "a.idx", "\\I  {%s}, %n.\n" } },
-        .out = "\\I{%s}\\unskip, {\\sc %s%n%d}~%n.\n" },
+    of_a("LongTitleLine", "\\def\\title{" + std::string(90, 'T') + "}\n", "\\I  {x}, 1.\n",
+        "\\I{x}\\unskip, {\\sc " + std::string(88, 'T') + "}~1.\n"),
+    of_a("TitleIsDataNotFormat", "\\def\\title{%s%n%d}\n", "\\I  {%s}, %n.\n",
+        "\\I{%s}\\unskip, {\\sc %s%n%d}~%n.\n"),
 };
 INSTANTIATE_TEST_SUITE_P(Titles, Merges, ::testing::ValuesIn(TITLES), RowName());
 
@@ -164,16 +162,6 @@ const Row FILE_NAMES[] = {
     many_listings(),
 };
 INSTANTIATE_TEST_SUITE_P(FileNames, Merges, ::testing::ValuesIn(FILE_NAMES), RowName());
-
-// A row of a.lst, titled "A", with the index `index`.
-Row in_a(std::string name, const std::string& index, std::string out, std::string err = {})
-{
-    return { .name = std::move(name),
-        .args = { "a.lst" },
-        .files = listing_a(index),
-        .out = std::move(out),
-        .err = std::move(err) };
-}
 
 const Row ENTRIES[] = {
     in_a("EmptyIndex", "", ""),
