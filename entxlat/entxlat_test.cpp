@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<Row> arguments()
 {
     std::vector<Row> rows;
+    rows.reserve(CONVERTERS.size());
     for (const std::string& program : CONVERTERS)
         rows.push_back({ .name = program,
             .program = program,

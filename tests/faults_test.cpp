@@ -522,7 +522,10 @@ std::vector<Row> interactive()
         rows.push_back({ .name = program,
             .program = program,
             .input = "a&U-00e9;\n",
-            .out = "\\def\\CNSpreproc{" + program + BANNER_END + CONVERTED });
+            .out = std::string("\\def\\CNSpreproc{")
+                       .append(program)
+                       .append(BANNER_END)
+                       .append(CONVERTED) });
     return rows;
 }
 INSTANTIATE_TEST_SUITE_P(Filters, Interactive, ::testing::ValuesIn(interactive()), RowName());
